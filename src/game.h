@@ -1,0 +1,16 @@
+#ifndef PONDEROO_GAME_H_
+#define PONDEROO_GAME_H_
+
+class Clock;
+class Console;
+
+constexpr int kExitSuccess = 0;
+/// The input ended before the game did.
+constexpr int kExitUnfinished = 1;
+
+/// Plays one run of Ponderoo on `console`, from the title to the closing
+/// pause, and returns the program's exit status. The clock seeds the question
+/// draw once, when the game starts.
+int runGame(Console& console, Clock& clock);
+
+#endif  // PONDEROO_GAME_H_

@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "clock.h"
+#include "game.h"
+#include "pause.h"
+#include "stdio_console.h"
+
+int main() {
+  StdioConsole console(stdin, stdout, pauseForKey);
+  SystemClock clock;
+  return runGame(console, clock);
+}

@@ -1,0 +1,9 @@
+#ifndef PONDEROO_PAUSE_H_
+#define PONDEROO_PAUSE_H_
+
+/// Shows a "press any key" prompt on standard output and waits for one key
+/// press on standard input, the way the platform's own consoles do. Returns
+/// false when no key can come any more because the input has gone.
+bool pauseForKey();
+
+#endif  // PONDEROO_PAUSE_H_
