@@ -1,0 +1,105 @@
+# Plays the built program with its standard input from a file and checks what
+# it writes and the status it ends with.
+#
+#   cmake -DPROGRAM=<ponderoo> [-DEMULATOR=<runner>] -DCASE=<name>
+#         -DWORK_DIR=<dir> -P e2e.cmake
+
+set(title_and_menu
+  "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test your \nknowledge of all those movies you love oh so much.\n How well will you do?\n\nWould you like to play the game, read the instructions, or quit? \nP - play\t I - instructions\t Q - quit\n:")
+set(menu_error "Error: Incorrect input, please re-enter your selection\n:")
+set(game_start
+  "\n\n\n\n\nYou will now have to answer a total of 20 questions. Lets see how well you do!\n")
+set(pause_prompt "Press any key to continue . . . \n")
+
+if(CASE STREQUAL "quit")
+  set(input "q\n")
+  set(expected_status 0)
+elseif(CASE STREQUAL "end_of_input_at_menu")
+  set(input "")
+  set(expected_status 0)
+elseif(CASE STREQUAL "end_of_input_mid_game")
+  set(input "x\np\na\nb\n")
+  set(expected_status 1)
+elseif(CASE STREQUAL "whole_game")
+  string(REPEAT "c\n" 20 answers)
+  set(input "i\n${answers}")
+  set(expected_status 0)
+else()
+  message(FATAL_ERROR "unknown case '${CASE}'")
+endif()
+
+set(input_file "${WORK_DIR}/e2e_${CASE}.in")
+file(WRITE "${input_file}" "${input}")
+execute_process(
+  COMMAND ${EMULATOR} "${PROGRAM}"
+  INPUT_FILE "${input_file}"
+  OUTPUT_VARIABLE output
+  RESULT_VARIABLE status)
+
+set(failures "")
+function(fail message)
+  set(failures "${failures}  ${message}\n" PARENT_SCOPE)
+endfunction()
+
+# Counts the times `text` occurs in the output.
+function(count_in_output text result)
+  string(LENGTH "${output}" whole)
+  string(REPLACE "${text}" "" rest "${output}")
+  string(LENGTH "${rest}" left)
+  string(LENGTH "${text}" one)
+  math(EXPR times "(${whole} - ${left}) / ${one}")
+  set(${result} ${times} PARENT_SCOPE)
+endfunction()
+
+if(NOT status STREQUAL expected_status)
+  fail("exit status ${status}, expected ${expected_status}")
+endif()
+string(LENGTH "${title_and_menu}" menu_length)
+string(SUBSTRING "${output}" 0 ${menu_length} opening)
+if(NOT opening STREQUAL title_and_menu)
+  fail("the output does not open with the title and menu")
+endif()
+count_in_output("QUESTION #" questions)
+count_in_output("${pause_prompt}" pauses)
+
+if(CASE STREQUAL "quit")
+  if(NOT output STREQUAL title_and_menu)
+    fail("Q wrote more than the title and menu")
+  endif()
+elseif(CASE STREQUAL "end_of_input_at_menu")
+  if(NOT output STREQUAL "${title_and_menu}\n")
+    fail("end of input at the menu wrote more than one line break")
+  endif()
+elseif(CASE STREQUAL "end_of_input_mid_game")
+  string(FIND "${output}" "${title_and_menu}${menu_error}${game_start}${pause_prompt}" at)
+  if(NOT at EQUAL 0)
+    fail("the bad choice was not answered once with the error before the game start")
+  endif()
+  if(NOT questions EQUAL 3)
+    fail("${questions} questions shown, expected 3")
+  endif()
+  if(NOT pauses EQUAL 1)
+    fail("${pauses} pauses, expected 1")
+  endif()
+  if(NOT output MATCHES "Which one is it[?]\n: \n$")
+    fail("the run did not end at the third answer prompt with one line break")
+  endif()
+elseif(CASE STREQUAL "whole_game")
+  if(NOT questions EQUAL 20)
+    fail("${questions} questions shown, expected 20")
+  endif()
+  if(NOT pauses EQUAL 3)
+    fail("${pauses} pauses, expected 3")
+  endif()
+  count_in_output(" points!!! \n\n\n" feedback_lines)
+  if(NOT feedback_lines EQUAL 20)
+    fail("${feedback_lines} feedback lines, expected 20")
+  endif()
+  if(NOT output MATCHES "You scored a total of [0-9]+[^\n]*${pause_prompt}$")
+    fail("the run did not end with the rating and the closing pause")
+  endif()
+endif()
+
+if(failures)
+  message(FATAL_ERROR "e2e ${CASE}:\n${failures}--- output ---\n${output}")
+endif()

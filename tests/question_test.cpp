@@ -1,0 +1,109 @@
+#include "question.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_console.h"
+
+namespace {
+
+std::string displayed(const Question& question) {
+  MemoryConsole console("");
+  question.display(console);
+  return std::string(console.output());
+}
+
+TEST(QuestionTest, DisplayLaysOutQuestionChoicesAndPrompt) {
+  struct Case {
+    const char* name;
+    const char* texts[5];
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"four choices",
+       {"Who is Lukes real father?", "Jarjar Binks", "Princess Leia", "Obiwan",
+        "Darth Vadar"},
+       "Who is Lukes real father?\n"
+       "a. Jarjar Binks\n"
+       "b. Princess Leia\n"
+       "c. Obiwan\n"
+       "d. Darth Vadar\n"
+       "Which one is it?\n"
+       ": "},
+      {"two choices show the dash",
+       {"Of these two which burns more calories?", "Sleeping", "Watching TV",
+        "-", "-"},
+       "Of these two which burns more calories?\n"
+       "a. Sleeping\n"
+       "b. Watching TV\n"
+       "c. -\n"
+       "d. -\n"
+       "Which one is it?\n"
+       ": "},
+      {"a trailing blank is kept",
+       {"Who?", "John", "Irving ", "Cutter", "Jeff"},
+       "Who?\na. John\nb. Irving \nc. Cutter\nd. Jeff\nWhich one is it?\n: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Question question;
+    question.set(c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4],
+                 'a', 25);
+    EXPECT_EQ(displayed(question), c.expected);
+  }
+}
+
+TEST(QuestionTest, DisplayEndsEveryLineButThePromptWithAFlush) {
+  Question question;
+  question.set("Q?", "1", "2", "3", "4", 'a', 25);
+  MemoryConsole console("");
+  question.display(console);
+  // Everything up to the prompt has been pushed out; the prompt waits for the
+  // read that follows, which flushes it.
+  EXPECT_EQ(console.flushedOutput(),
+            "Q?\na. 1\nb. 2\nc. 3\nd. 4\nWhich one is it?\n");
+}
+
+TEST(QuestionTest, SetStoresLetterAndPoints) {
+  Question question;
+  question.set("Q?", "1", "2", "3", "4", 'd', 25);
+  EXPECT_EQ(question.answerLetter(), 100);
+  EXPECT_EQ(question.points, 25);
+}
+
+TEST(QuestionTest, SecondSetLeavesNoTraceOfTheFirst) {
+  Question question;
+  question.set("A much longer first question?", "Longer choice A",
+               "Longer choice B", "Longer choice C", "Longer choice D", 'c',
+               25);
+  question.set("Short?", "A", "B", "C", "D", 'a', 25);
+  EXPECT_EQ(displayed(question),
+            "Short?\na. A\nb. B\nc. C\nd. D\nWhich one is it?\n: ");
+  EXPECT_EQ(question.answerLetter(), 'a');
+  // Not only the shown text: no byte of the old one is left in the fields.
+  for (std::size_t i = std::strlen(question.text); i < Question::kTextSize;
+       ++i) {
+    ASSERT_EQ(question.text[i], '\0') << "at " << i;
+  }
+}
+
+TEST(QuestionTest, SetCutsTextsThatDoNotFitTheirFields) {
+  const std::string longText(Question::kTextSize + 30, 'q');
+  const std::string longChoice(Question::kChoiceSize, 'c');
+  const std::string exactChoice(Question::kChoiceSize - 1, 'e');
+  Question question;
+  question.set(longText.c_str(), longChoice.c_str(), exactChoice.c_str(), "c",
+               "d", 'b', 25);
+  EXPECT_EQ(std::string(question.text),
+            std::string(Question::kTextSize - 1, 'q'));
+  EXPECT_EQ(std::string(question.choiceA),
+            std::string(Question::kChoiceSize - 1, 'c'));
+  EXPECT_EQ(std::string(question.choiceB), exactChoice);
+  // The fields after the cut ones are intact.
+  EXPECT_STREQ(question.choiceC, "c");
+  EXPECT_EQ(question.answer, 'b');
+}
+
+}  // namespace
