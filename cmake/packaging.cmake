@@ -1,0 +1,80 @@
+# Install rules and the packages built from them with CPack: a Debian package
+# on Linux, a zip on Windows.
+
+include(GNUInstallDirs)
+
+if(WIN32)
+  # Unzipped, the folder holds the program with its notes beside it. The
+  # notes get CRLF line ends so that Notepad shows them as lines.
+  install(TARGETS ponderoo RUNTIME DESTINATION .)
+  foreach(note README.md LICENSE)
+    file(READ "${PROJECT_SOURCE_DIR}/${note}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    get_filename_component(stem "${note}" NAME_WE)
+    file(WRITE "${PROJECT_BINARY_DIR}/${stem}.txt" "${text}")
+    install(FILES "${PROJECT_BINARY_DIR}/${stem}.txt" DESTINATION .)
+    set_property(DIRECTORY APPEND PROPERTY
+      CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${note}")
+  endforeach()
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+else()
+  # Games have their own directory below the prefix: /usr/games for the
+  # system's packages, /usr/local/games for a build installed from source.
+  set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH
+    "Where the program is installed, relative to the prefix")
+  install(TARGETS ponderoo RUNTIME DESTINATION ${PONDEROO_INSTALL_GAMESDIR})
+
+  # The package's changelog is written in Debian's format; its newest entry
+  # has to name the version being built.
+  file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" newestEntry LIMIT_COUNT 1)
+  if(NOT newestEntry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR
+      "doc/changelog has no entry for version ${PROJECT_VERSION} at its top")
+  endif()
+
+  # Manual pages and changelogs are installed compressed, with gzip's -n so
+  # that the file's name and time stay out of the compressed stream.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed "")
+  foreach(doc ponderoo.6 changelog)
+    add_custom_command(
+      OUTPUT ${doc}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy
+        "${PROJECT_SOURCE_DIR}/doc/${doc}" ${doc}
+      COMMAND ${GZIP_PROGRAM} -9nf ${doc}
+      DEPENDS "${PROJECT_SOURCE_DIR}/doc/${doc}"
+      VERBATIM)
+    list(APPEND compressed "${PROJECT_BINARY_DIR}/${doc}.gz")
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+
+  install(FILES "${PROJECT_BINARY_DIR}/ponderoo.6.gz"
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The Ponderoo developers")
+set(CPACK_PACKAGE_CONTACT "The Ponderoo developers <ponderoo@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console movie and trivia quiz")
+# Debian shows the description as it stands, so its lines are kept short.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Ponderoo is a quiz for one player at the console. It asks twenty"
+  "multiple-choice questions about movies and trivia, drawn at random from"
+  "a built-in catalogue of 66. Each right answer is worth 25 points, and"
+  "the game closes with a rating chosen by the final score. It is played"
+  "with one letter a turn, from the keyboard or from a file of answers.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
