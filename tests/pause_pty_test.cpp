@@ -19,9 +19,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,7 +81,31 @@ enum class Pause { kInstructions, kFirst, kClosing };
 
 struct GameOptions {
   bool ignoreHangUp = false;  // as under nohup
+  // Started in the shell's own process group, which has no parent in the
+  // session: the kernel drops the stop that Ctrl-Z asks for.
+  bool orphaned = false;
+  // Where the game's standard output goes instead of the terminal, which
+  // then only echoes the keys.
+  std::string outputFile;
 };
+
+GameOptions underNohup() {
+  GameOptions options;
+  options.ignoreHangUp = true;
+  return options;
+}
+
+GameOptions inOrphanedGroup() {
+  GameOptions options;
+  options.orphaned = true;
+  return options;
+}
+
+GameOptions withOutputTo(const std::string& file) {
+  GameOptions options;
+  options.outputFile = file;
+  return options;
+}
 
 /// The game running on a pseudo-terminal under a minimal shell, and the
 /// player's side of that terminal.
@@ -99,6 +125,11 @@ class PlayedGame {
       return;
     }
     tcgetattr(terminal_, &settingsAtStart_);
+    if (!options.outputFile.empty()) {
+      close(
+          open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+      output_ = open(options.outputFile.c_str(), O_RDONLY);
+    }
     shell_ = fork();
     if (shell_ == 0) {
       close(terminal_);
@@ -120,7 +151,7 @@ class PlayedGame {
       kill(shell_, SIGKILL);
       waitpid(shell_, nullptr, 0);
     }
-    for (int fd : {terminal_, reports_, commands_}) {
+    for (int fd : {terminal_, reports_, commands_, output_}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -189,7 +220,7 @@ class PlayedGame {
     if (pause != Pause::kClosing) return true;
     // Twenty answers on one line take the game to its end.
     type("k");
-    const size_t firstQuestion = waitFor(kAnswerPrompt);
+    const size_t firstQuestion = waitFor("Which one is it?");
     type(std::string(20, 'a') + "\r");
     const size_t rating = waitFor("You scored a total of ", firstQuestion);
     return firstQuestion != std::string::npos && rating != std::string::npos &&
@@ -239,22 +270,45 @@ class PlayedGame {
       return -1;
     }
     ended_ = true;
+    if (output_ >= 0) {
+      while (readOutputFile()) {
+      }
+    }
     return message.value;
   }
 
  private:
   // Reads what the game shows until `deadline`; false once nothing more can
-  // come from the terminal.
+  // come.
   bool readScreen(Clock::time_point deadline) {
+    const auto left = std::max(
+        milliseconds(0),
+        std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+    if (output_ < 0) return readTerminal(static_cast<int>(left.count()));
+    readTerminal(0);
+    if (readOutputFile()) return true;
+    std::this_thread::sleep_for(std::min(left, milliseconds(5)));
+    return true;
+  }
+
+  // Reads what reaches the terminal within `timeoutMs`: the screen, or only
+  // the echo when the output goes to a file. False once the terminal has
+  // gone.
+  bool readTerminal(int timeoutMs) {
     if (terminal_ < 0) return false;
-    const auto left =
-        std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     pollfd shown{terminal_, POLLIN, 0};
-    const int ready =
-        poll(&shown, 1, static_cast<int>(left.count() > 0 ? left.count() : 0));
+    const int ready = poll(&shown, 1, timeoutMs);
     if (ready <= 0) return ready == 0 || errno == EINTR;
     char bytes[4096];
     const ssize_t count = read(terminal_, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    if (output_ < 0) screen_.append(bytes, static_cast<size_t>(count));
+    return true;
+  }
+
+  bool readOutputFile() {
+    char bytes[4096];
+    const ssize_t count = read(output_, bytes, sizeof bytes);
     if (count <= 0) return false;
     screen_.append(bytes, static_cast<size_t>(count));
     return true;
@@ -276,9 +330,7 @@ class PlayedGame {
         }
         break;
       }
-      if (terminal_ >= 0 && sources[1].revents != 0) {
-        readScreen(Clock::now());
-      }
+      if (terminal_ >= 0 && sources[1].revents != 0) readTerminal(0);
     }
     ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
     return message;
@@ -298,22 +350,32 @@ class PlayedGame {
 
     const pid_t game = fork();
     if (game == 0) {
-      setpgid(0, 0);
-      tcsetpgrp(terminal, getpid());
+      if (!options.orphaned) {
+        setpgid(0, 0);
+        tcsetpgrp(terminal, getpid());
+      }
       ::signal(SIGTTOU, SIG_DFL);
       if (!options.ignoreHangUp) ::signal(SIGHUP, SIG_DFL);
       // Ctrl-\ ends the game with a core dump, which no one needs here.
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
+      if (!options.outputFile.empty()) {
+        const int output = open(options.outputFile.c_str(), O_WRONLY);
+        if (output < 0) _exit(123);
+        dup2(output, STDOUT_FILENO);
+        close(output);
+      }
       close(terminal);
       close(reports);
       close(commands);
       execl(PONDEROO_PROGRAM, PONDEROO_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
-    setpgid(game, game);
-    tcsetpgrp(terminal, game);
+    if (!options.orphaned) {
+      setpgid(game, game);
+      tcsetpgrp(terminal, game);
+    }
     const ShellMessage started{Report::kStarted, game};
     writeWhole(reports, &started, sizeof started);
 
@@ -344,6 +406,7 @@ class PlayedGame {
   int terminal_ = -1;
   int reports_ = -1;
   int commands_ = -1;
+  int output_ = -1;
   pid_t shell_ = -1;
   pid_t game_ = -1;
   bool ended_ = false;
@@ -395,6 +458,7 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
       {"plain key", "k"},
       {"Enter", "\r"},
       {"Ctrl-D, a key like any other here", "\x04"},
+      {"Ctrl-S, a key here and not flow control", "\x13"},
       {"two-byte UTF-8 character", "\xc3\xa9"},
       {"three-byte UTF-8 character", "\xe2\x82\xac"},
       {"four-byte UTF-8 character", "\xf0\x9f\x8e\xac"},
@@ -493,7 +557,8 @@ TEST(PausePtyTest, EveryWayOutLeavesTheTerminalAsItWas) {
 
 // Closing the terminal hangs it up. The kernel signals only the session's
 // leader, the shell, which here keeps SIGHUP to itself: the game finds its
-// terminal gone, and ends as it does at the end of input.
+// terminal gone, and ends at once as it does at the end of input. Its output
+// goes to a file, which shows what it wrote after the terminal went away.
 TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
   struct Case {
     const char* name;
@@ -507,10 +572,13 @@ TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayedGame game;
+    PlayedGame game(withOutputTo(testing::TempDir() + "ponderoo_hang_up"));
     ASSERT_TRUE(game.reach(c.pause));
     game.hangUp();
     EXPECT_TRUE(endedAs(game.waitForEnd(), {false, c.status}));
+    EXPECT_TRUE(game.screen().ends_with(std::string(kPrompt) + "\n\n"))
+        << "more than the pause's line break and one more:\n"
+        << game.screen().substr(game.screen().rfind(kPrompt));
   }
 }
 
@@ -539,10 +607,11 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
          EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
          game.resume(ShellCommand::kForeground);
        }},
+      {"Ctrl-Z in an orphaned process group, which is not stopped",
+       [](PlayedGame& game) { game.type("\x1a"); }, inOrphanedGroup()},
       {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
-      {"SIGHUP under nohup",
-       [](PlayedGame& game) { game.signal(SIGHUP); },
-       {.ignoreHangUp = true}},
+      {"SIGHUP under nohup", [](PlayedGame& game) { game.signal(SIGHUP); },
+       underNohup()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,6 +620,7 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     c.disturb(game);
     EXPECT_TRUE(game.waitForKeyMode());
     EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
+    EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
     game.type("\x1b[B");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
     ASSERT_NE(pauseEnd, std::string::npos);
