@@ -34,8 +34,8 @@ volatile sig_atomic_t holdingTerminal = 0;
 // by Ctrl-Z, when the terminal belongs to the shell.
 volatile sig_atomic_t inKeyMode = 0;
 
-// Only ever called with these signals blocked, or from their handlers, so
-// the flag and the terminal change together.
+// Only ever called with the handled signals blocked, or from their handlers,
+// so that the flag and the terminal change together.
 void enterKeyMode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) == 0) inKeyMode = 1;
 }

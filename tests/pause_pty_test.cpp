@@ -64,7 +64,7 @@ bool inKeyMode(const termios& settings) {
   return (settings.c_lflag & (ICANON | ECHO)) == 0;
 }
 
-// Writes all of `size` bytes, or gives up; for the shell's reports.
+// Writes all of `size` bytes, or gives up.
 void writeWhole(int fd, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -252,11 +252,15 @@ class PlayedGame {
       if (message.report == Report::kEnded) ended_ = true;
       return 0;
     }
+    stopped_ = true;
     return message.value;
   }
 
   /// Continues the stopped game, as `fg` or `bg` does.
   void resume(ShellCommand command) {
+    // Only a shell with a stopped game is listening.
+    if (!stopped_) return;
+    stopped_ = false;
     const char byte = static_cast<char>(command);
     writeWhole(commands_, &byte, 1);
   }
@@ -409,6 +413,7 @@ class PlayedGame {
   int output_ = -1;
   pid_t shell_ = -1;
   pid_t game_ = -1;
+  bool stopped_ = false;
   bool ended_ = false;
   termios settingsAtStart_{};
   std::string screen_;
