@@ -6,12 +6,12 @@
 
 namespace {
 
-// Clears the whole field first, so that nothing of a longer earlier text
-// survives past the new terminator.
+// strncpy fills the rest of the field with terminators, so that nothing of a
+// longer earlier text survives past the new one.
 template <std::size_t N>
 void copyText(char (&field)[N], const char* text) {
-  std::memset(field, 0, N);
-  for (std::size_t i = 0; i < N - 1 && text[i] != '\0'; ++i) field[i] = text[i];
+  std::strncpy(field, text, N - 1);
+  field[N - 1] = '\0';
 }
 
 void writeChoice(Console& console, const char* prefix, const char* choice) {

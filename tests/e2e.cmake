@@ -1,15 +1,23 @@
 # Plays the built program with its standard input from a file and checks what
 # it writes and the status it ends with.
 #
-#   cmake -DPROGRAM=<ponderoo> [-DEMULATOR=<runner>] -DCASE=<name>
-#         -DWORK_DIR=<dir> -P e2e.cmake
+#   cmake -DPROGRAM=<ponderoo> [-DEMULATOR=<runner>] [-DWINDOWS=1]
+#         -DCASE=<name> -DWORK_DIR=<dir> -P e2e.cmake
+#
+# WINDOWS says the program is the Windows build, run under Wine: its line
+# breaks come out as CR LF and its pauses are the command interpreter's.
 
 set(title_and_menu
   "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test your \nknowledge of all those movies you love oh so much.\n How well will you do?\n\nWould you like to play the game, read the instructions, or quit? \nP - play\t I - instructions\t Q - quit\n:")
 set(menu_error "Error: Incorrect input, please re-enter your selection\n:")
 set(game_start
   "\n\n\n\n\nYou will now have to answer a total of 20 questions. Lets see how well you do!\n")
-set(pause_prompt "Press any key to continue . . . \n")
+if(WINDOWS)
+  # Wine's command interpreter writes no line break after its prompt.
+  set(pause_prompt "Press any key to continue... ")
+else()
+  set(pause_prompt "Press any key to continue . . . \n")
+endif()
 
 if(CASE STREQUAL "quit")
   set(input "q\n")
@@ -29,17 +37,33 @@ else()
 endif()
 
 set(input_file "${WORK_DIR}/e2e_${CASE}.in")
+set(output_file "${WORK_DIR}/e2e_${CASE}.out")
 file(WRITE "${input_file}" "${input}")
 execute_process(
   COMMAND ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${input_file}"
-  OUTPUT_VARIABLE output
+  OUTPUT_FILE "${output_file}"
   RESULT_VARIABLE status)
 
 set(failures "")
 function(fail message)
   set(failures "${failures}  ${message}\n" PARENT_SCOPE)
 endfunction()
+
+# CMake reads a file as text with the CR of each CR LF dropped, so the line
+# ends are checked on the bytes first; once they show no other CR, that text
+# is the output with its line ends normalised to LF.
+file(READ "${output_file}" output_bytes HEX)
+string(REGEX REPLACE "(..)" "\\1 " output_bytes "${output_bytes}")
+if(WINDOWS)
+  string(REPLACE "0d 0a " "" output_bytes "${output_bytes}")
+  if(output_bytes MATCHES "(^| )0[ad] ")
+    fail("a line break not written as CR LF")
+  endif()
+elseif(output_bytes MATCHES "(^| )0d ")
+  fail("a carriage return in the output")
+endif()
+file(READ "${output_file}" output)
 
 # Counts the times `text` occurs in the output.
 function(count_in_output text result)
@@ -95,8 +119,19 @@ elseif(CASE STREQUAL "whole_game")
   if(NOT feedback_lines EQUAL 20)
     fail("${feedback_lines} feedback lines, expected 20")
   endif()
-  if(NOT output MATCHES "You scored a total of [0-9]+[^\n]*${pause_prompt}$")
-    fail("the run did not end with the rating and the closing pause")
+  string(LENGTH "${output}" output_length)
+  string(LENGTH "${pause_prompt}" prompt_length)
+  math(EXPR prompt_start "${output_length} - ${prompt_length}")
+  if(prompt_start LESS 0)
+    set(prompt_start 0)
+  endif()
+  string(SUBSTRING "${output}" 0 ${prompt_start} before_pause)
+  string(SUBSTRING "${output}" ${prompt_start} -1 ending)
+  if(NOT ending STREQUAL pause_prompt)
+    fail("the run did not end with the closing pause")
+  endif()
+  if(NOT before_pause MATCHES "\n\n\n[^\n]*You scored a total of [0-9]+ [^\n]+$")
+    fail("the closing pause does not follow the rating on its line")
   endif()
 endif()
 

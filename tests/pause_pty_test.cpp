@@ -1,0 +1,670 @@
+// Plays the built program on a pseudo-terminal, as a player at a terminal
+// would, to check how the pause takes keys, what it leaves for the answers,
+// and that every way out of it leaves the terminal's settings as they were.
+//
+// A small shell stands between the test and the game: it leads the
+// terminal's session, starts the game in a process group of its own and
+// hands it the terminal, so that Ctrl-Z really stops the game (the kernel
+// drops SIGTSTP for an orphaned process group) and `fg` resumes it.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Long enough for a loaded machine to show what must come.
+constexpr milliseconds kPatience{10000};
+// How long nothing must happen for the game to count as waiting.
+constexpr milliseconds kQuiet{200};
+
+constexpr char kPrompt[] = "Press any key to continue . . . ";
+// What follows the prompt when the pause has consumed its key silently: its
+// own line break, then the first question's banner.
+constexpr char kPromptThenFirstQuestion[] =
+    "Press any key to continue . . . \r\n\r\n\r\n"
+    "*****************QUESTION #1*****************";
+constexpr char kAnswerPrompt[] = "Which one is it?\r\n: ";
+
+enum class Report : int { kStarted, kStopped, kEnded };
+
+struct ShellMessage {
+  Report report;
+  int value;  // the game's pid, the stopping signal, or the wait status
+};
+
+enum class ShellCommand : char { kForeground = 'f', kBackground = 'b' };
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool inKeyMode(const termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Writes all of `size` bytes, or gives up.
+void writeWhole(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+/// The three pauses of a game.
+enum class Pause { kInstructions, kFirst, kClosing };
+
+struct GameOptions {
+  bool ignoreHangUp = false;  // as under nohup
+  // Started in the shell's own process group, which has no parent in the
+  // session: the kernel drops the stop that Ctrl-Z asks for.
+  bool orphaned = false;
+  // Where the game's standard output goes instead of the terminal, which
+  // then only echoes the keys.
+  std::string outputFile;
+};
+
+GameOptions underNohup() {
+  GameOptions options;
+  options.ignoreHangUp = true;
+  return options;
+}
+
+GameOptions inOrphanedGroup() {
+  GameOptions options;
+  options.orphaned = true;
+  return options;
+}
+
+GameOptions withOutputTo(const std::string& file) {
+  GameOptions options;
+  options.outputFile = file;
+  return options;
+}
+
+/// The game running on a pseudo-terminal under a minimal shell, and the
+/// player's side of that terminal.
+class PlayedGame {
+ public:
+  explicit PlayedGame(GameOptions options = {}) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
+    const std::string gameSide = ptsname(terminal_);
+    int reports[2];
+    int commands[2];
+    if (pipe(reports) != 0 || pipe(commands) != 0) {
+      ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+      return;
+    }
+    tcgetattr(terminal_, &settingsAtStart_);
+    if (!options.outputFile.empty()) {
+      close(
+          open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+      output_ = open(options.outputFile.c_str(), O_RDONLY);
+    }
+    shell_ = fork();
+    if (shell_ == 0) {
+      close(terminal_);
+      close(reports[0]);
+      close(commands[1]);
+      runShell(gameSide.c_str(), options, reports[1], commands[0]);
+    }
+    close(reports[1]);
+    close(commands[0]);
+    reports_ = reports[0];
+    commands_ = commands[1];
+    const ShellMessage started = nextMessage();
+    if (started.report == Report::kStarted) game_ = started.value;
+  }
+
+  ~PlayedGame() {
+    if (game_ > 0 && !ended_) kill(game_, SIGKILL);
+    if (shell_ > 0) {
+      kill(shell_, SIGKILL);
+      waitpid(shell_, nullptr, 0);
+    }
+    for (int fd : {terminal_, reports_, commands_, output_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  PlayedGame(const PlayedGame&) = delete;
+  PlayedGame& operator=(const PlayedGame&) = delete;
+
+  /// Sends what the player's keys send.
+  void type(const std::string& keys) {
+    writeWhole(terminal_, keys.data(), keys.size());
+  }
+
+  /// Everything the game has shown so far.
+  const std::string& screen() const { return screen_; }
+
+  /// Waits until `text` appears after what was seen at `from`, and returns
+  /// where it ends; on a timeout fails the test and returns npos.
+  size_t waitFor(const std::string& text, size_t from = 0) {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+      const size_t at = screen_.find(text, from);
+      if (at != std::string::npos) return at + text.size();
+      if (Clock::now() >= deadline || !readScreen(deadline)) {
+        ADD_FAILURE() << "never shown: \"" << text << "\"\n--- screen ---\n"
+                      << screen_;
+        return std::string::npos;
+      }
+    }
+  }
+
+  /// True when the game shows nothing new for a while.
+  bool staysQuiet() {
+    const size_t seen = screen_.size();
+    const auto deadline = Clock::now() + kQuiet;
+    while (Clock::now() < deadline && readScreen(deadline)) {
+    }
+    return screen_.size() == seen;
+  }
+
+  /// The terminal's settings now.
+  termios settings() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+
+  const termios& settingsAtStart() const { return settingsAtStart_; }
+
+  /// Waits until the terminal is in key mode (or out of it), as it is when
+  /// the pause holds it.
+  bool waitForKeyMode(bool wanted = true) {
+    const auto deadline = Clock::now() + kPatience;
+    while (inKeyMode(settings()) != wanted) {
+      if (Clock::now() >= deadline) return false;
+      if (!readScreen(Clock::now() + milliseconds(5))) usleep(5000);
+    }
+    return true;
+  }
+
+  /// Plays up to `pause` and waits for it to hold the terminal in key mode.
+  bool reach(Pause pause) {
+    type(pause == Pause::kInstructions ? "i\r" : "p\r");
+    if (waitFor(kPrompt) == std::string::npos || !waitForKeyMode()) {
+      return false;
+    }
+    if (pause != Pause::kClosing) return true;
+    // Twenty answers on one line take the game to its end.
+    type("k");
+    const size_t firstQuestion = waitFor("Which one is it?");
+    type(std::string(20, 'a') + "\r");
+    const size_t rating = waitFor("You scored a total of ", firstQuestion);
+    return firstQuestion != std::string::npos && rating != std::string::npos &&
+           waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
+  }
+
+  void signal(int signalNumber) { kill(game_, signalNumber); }
+
+  void resize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(terminal_, TIOCSWINSZ, &size);
+  }
+
+  /// Closes the player's side of the terminal, as when a terminal window is
+  /// closed or a connection drops.
+  void hangUp() {
+    close(terminal_);
+    terminal_ = -1;
+  }
+
+  /// Waits for the game to be stopped, and returns the signal that did it
+  /// (0 when it was not stopped).
+  int waitForStop() {
+    const ShellMessage message = nextMessage();
+    if (message.report != Report::kStopped) {
+      ADD_FAILURE() << "the game was not stopped";
+      if (message.report == Report::kEnded) ended_ = true;
+      return 0;
+    }
+    stopped_ = true;
+    return message.value;
+  }
+
+  /// Continues the stopped game, as `fg` or `bg` does.
+  void resume(ShellCommand command) {
+    // Only a shell with a stopped game is listening.
+    if (!stopped_) return;
+    stopped_ = false;
+    const char byte = static_cast<char>(command);
+    writeWhole(commands_, &byte, 1);
+  }
+
+  /// Waits for the game to end and returns its wait status (-1 when it did
+  /// not end).
+  int waitForEnd() {
+    const ShellMessage message = nextMessage();
+    if (message.report != Report::kEnded) {
+      ADD_FAILURE() << "the game did not end";
+      return -1;
+    }
+    ended_ = true;
+    if (output_ >= 0) {
+      while (readOutputFile()) {
+      }
+    }
+    return message.value;
+  }
+
+ private:
+  // Reads what the game shows until `deadline`; false once nothing more can
+  // come.
+  bool readScreen(Clock::time_point deadline) {
+    const auto left = std::max(
+        milliseconds(0),
+        std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+    if (output_ < 0) return readTerminal(static_cast<int>(left.count()));
+    readTerminal(0);
+    if (readOutputFile()) return true;
+    std::this_thread::sleep_for(std::min(left, milliseconds(5)));
+    return true;
+  }
+
+  // Reads what reaches the terminal within `timeoutMs`: the screen, or only
+  // the echo when the output goes to a file. False once the terminal has
+  // gone.
+  bool readTerminal(int timeoutMs) {
+    if (terminal_ < 0) return false;
+    pollfd shown{terminal_, POLLIN, 0};
+    const int ready = poll(&shown, 1, timeoutMs);
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    char bytes[4096];
+    const ssize_t count = read(terminal_, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    if (output_ < 0) screen_.append(bytes, static_cast<size_t>(count));
+    return true;
+  }
+
+  bool readOutputFile() {
+    char bytes[4096];
+    const ssize_t count = read(output_, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    screen_.append(bytes, static_cast<size_t>(count));
+    return true;
+  }
+
+  // Waits for the shell's next report, reading the screen meanwhile so that
+  // the game is never held up by a full terminal.
+  ShellMessage nextMessage() {
+    const auto deadline = Clock::now() + kPatience;
+    ShellMessage message{Report::kEnded, -1};
+    while (Clock::now() < deadline) {
+      pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
+      const int ready = poll(sources, terminal_ < 0 ? 1 : 2, 50);
+      if (ready < 0 && errno != EINTR) break;
+      if (sources[0].revents != 0) {
+        if (read(reports_, &message, sizeof message) ==
+            static_cast<ssize_t>(sizeof message)) {
+          return message;
+        }
+        break;
+      }
+      if (terminal_ >= 0 && sources[1].revents != 0) readTerminal(0);
+    }
+    ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
+    return message;
+  }
+
+  // The shell's side, in the forked child; never returns.
+  [[noreturn]] static void runShell(const char* gameSide, GameOptions options,
+                                    int reports, int commands) {
+    // Lead a new session with the pseudo-terminal as its terminal; stay
+    // alive through its hang-up, and hand the terminal back and forth from
+    // the background, as shells do.
+    setsid();
+    const int terminal = open(gameSide, O_RDWR);
+    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(120);
+    ::signal(SIGTTOU, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
+
+    const pid_t game = fork();
+    if (game == 0) {
+      if (!options.orphaned) {
+        setpgid(0, 0);
+        tcsetpgrp(terminal, getpid());
+      }
+      ::signal(SIGTTOU, SIG_DFL);
+      if (!options.ignoreHangUp) ::signal(SIGHUP, SIG_DFL);
+      // Ctrl-\ ends the game with a core dump, which no one needs here.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
+      if (!options.outputFile.empty()) {
+        const int output = open(options.outputFile.c_str(), O_WRONLY);
+        if (output < 0) _exit(123);
+        dup2(output, STDOUT_FILENO);
+        close(output);
+      }
+      close(terminal);
+      close(reports);
+      close(commands);
+      execl(PONDEROO_PROGRAM, PONDEROO_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!options.orphaned) {
+      setpgid(game, game);
+      tcsetpgrp(terminal, game);
+    }
+    const ShellMessage started{Report::kStarted, game};
+    writeWhole(reports, &started, sizeof started);
+
+    for (;;) {
+      int status;
+      if (waitpid(game, &status, WUNTRACED) < 0) {
+        if (errno == EINTR) continue;
+        _exit(121);
+      }
+      if (WIFSTOPPED(status)) {
+        tcsetpgrp(terminal, getpgrp());
+        const ShellMessage stopped{Report::kStopped, WSTOPSIG(status)};
+        writeWhole(reports, &stopped, sizeof stopped);
+        char command;
+        if (read(commands, &command, 1) != 1) _exit(122);
+        if (command == static_cast<char>(ShellCommand::kForeground)) {
+          tcsetpgrp(terminal, game);
+        }
+        kill(-game, SIGCONT);
+        continue;
+      }
+      const ShellMessage ended{Report::kEnded, status};
+      writeWhole(reports, &ended, sizeof ended);
+      _exit(0);
+    }
+  }
+
+  int terminal_ = -1;
+  int reports_ = -1;
+  int commands_ = -1;
+  int output_ = -1;
+  pid_t shell_ = -1;
+  pid_t game_ = -1;
+  bool stopped_ = false;
+  bool ended_ = false;
+  termios settingsAtStart_{};
+  std::string screen_;
+};
+
+// Checks that the first question waits for its answer and that the answer
+// typed there is the only one the game takes: nothing left over from the
+// pause's key answers a question. The answer is edited with Backspace, which
+// shows that the terminal is back in line mode.
+void expectOneAnswerTaken(PlayedGame& game, size_t from) {
+  const size_t firstPrompt = game.waitFor(kAnswerPrompt, from);
+  ASSERT_NE(firstPrompt, std::string::npos);
+  EXPECT_TRUE(game.staysQuiet()) << "the first question did not wait";
+  game.type(
+      "x\x7f"
+      "a\r");
+  const size_t secondPrompt =
+      game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", firstPrompt));
+  ASSERT_NE(secondPrompt, std::string::npos);
+  EXPECT_TRUE(game.staysQuiet());
+  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+      << "more than one answer taken:\n"
+      << game.screen().substr(from);
+}
+
+TEST(PausePtyTest, WaitsForAKeyInKeyModeWithoutEchoingIt) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  const termios held = game.settings();
+  EXPECT_EQ(held.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(held.c_lflag & ISIG, 0u) << "Ctrl-C must still work";
+  EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait";
+
+  game.type("k");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  game.waitFor(kAnswerPrompt, pauseEnd);
+  EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+}
+
+TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"plain key", "k"},
+      {"Enter", "\r"},
+      {"Ctrl-D, a key like any other here", "\x04"},
+      {"Ctrl-S, a key here and not flow control", "\x13"},
+      {"two-byte UTF-8 character", "\xc3\xa9"},
+      {"three-byte UTF-8 character", "\xe2\x82\xac"},
+      {"four-byte UTF-8 character", "\xf0\x9f\x8e\xac"},
+      {"lone Esc", "\x1b"},
+      {"up arrow", "\x1b[A"},
+      {"up arrow in application mode", "\x1bOA"},
+      {"Home", "\x1b[H"},
+      {"End, vt220 style", "\x1b[4~"},
+      {"F1", "\x1bOP"},
+      {"F5", "\x1b[15~"},
+      {"Ctrl-Shift-F12", "\x1b[24;6~"},
+      {"F1 on the Linux console", "\x1b[[A"},
+      {"Alt-a",
+       "\x1b"
+       "a"},
+      {"Alt-up arrow as Esc and the arrow", "\x1b\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    game.type(c.keys);
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+TEST(PausePtyTest, ASequenceArrivingInPiecesIsStillOneKey) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  for (const char* piece : {"\x1b", "[1", "5~"}) {
+    game.type(piece);
+    usleep(5000);
+  }
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  expectOneAnswerTaken(game, pauseEnd);
+}
+
+struct Outcome {
+  bool byKill;  // killed by `value`, or exited with status `value`
+  int value;
+};
+
+::testing::AssertionResult endedAs(int status, Outcome expected) {
+  if (expected.byKill && WIFSIGNALED(status) &&
+      WTERMSIG(status) == expected.value) {
+    return ::testing::AssertionSuccess();
+  }
+  if (!expected.byKill && WIFEXITED(status) &&
+      WEXITSTATUS(status) == expected.value) {
+    return ::testing::AssertionSuccess();
+  }
+  if (WIFSIGNALED(status)) {
+    return ::testing::AssertionFailure()
+           << "killed by signal " << WTERMSIG(status);
+  }
+  return ::testing::AssertionFailure()
+         << "wait status " << status << ", exit status " << WEXITSTATUS(status);
+}
+
+TEST(PausePtyTest, EveryWayOutLeavesTheTerminalAsItWas) {
+  struct Case {
+    const char* name;
+    Pause pause;
+    const char* keys;  // or, when null, the signal sent
+    int signalNumber;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a key at the closing pause", Pause::kClosing, "k", 0, {false, 0}},
+      {"Ctrl-C", Pause::kFirst, "\x03", 0, {true, SIGINT}},
+      {"Ctrl-\\", Pause::kFirst, "\x1c", 0, {true, SIGQUIT}},
+      {"SIGTERM", Pause::kFirst, nullptr, SIGTERM, {true, SIGTERM}},
+      {"SIGHUP", Pause::kFirst, nullptr, SIGHUP, {true, SIGHUP}},
+      {"Ctrl-C at the closing pause",
+       Pause::kClosing,
+       "\x03",
+       0,
+       {true, SIGINT}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(c.pause));
+    if (c.keys != nullptr) {
+      game.type(c.keys);
+    } else {
+      game.signal(c.signalNumber);
+    }
+    EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  }
+}
+
+// Closing the terminal hangs it up. The kernel signals only the session's
+// leader, the shell, which here keeps SIGHUP to itself: the game finds its
+// terminal gone, and ends at once as it does at the end of input. Its output
+// goes to a file, which shows what it wrote after the terminal went away.
+TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
+  struct Case {
+    const char* name;
+    Pause pause;
+    int status;
+  };
+  const Case cases[] = {
+      {"after the instructions, unfinished", Pause::kInstructions, 1},
+      {"before the first question, unfinished", Pause::kFirst, 1},
+      {"after the rating, the game is over", Pause::kClosing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game(withOutputTo(testing::TempDir() + "ponderoo_hang_up"));
+    ASSERT_TRUE(game.reach(c.pause));
+    game.hangUp();
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {false, c.status}));
+    EXPECT_TRUE(game.screen().ends_with(std::string(kPrompt) + "\n\n"))
+        << "more than the pause's line break and one more:\n"
+        << game.screen().substr(game.screen().rfind(kPrompt));
+  }
+}
+
+TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
+  struct Case {
+    const char* name;
+    void (*disturb)(PlayedGame&);
+    GameOptions options = {};
+  };
+  const Case cases[] = {
+      {"Ctrl-Z, then fg",
+       [](PlayedGame& game) {
+         game.type("\x1a");
+         EXPECT_EQ(game.waitForStop(), SIGTSTP);
+         EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()))
+             << "stopped with the terminal still in key mode";
+         game.resume(ShellCommand::kForeground);
+       }},
+      {"Ctrl-Z, bg, then fg",
+       [](PlayedGame& game) {
+         game.type("\x1a");
+         EXPECT_EQ(game.waitForStop(), SIGTSTP);
+         game.resume(ShellCommand::kBackground);
+         EXPECT_EQ(game.waitForStop(), SIGTTOU)
+             << "the game took the terminal from the background";
+         EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+         game.resume(ShellCommand::kForeground);
+       }},
+      {"Ctrl-Z in an orphaned process group, which is not stopped",
+       [](PlayedGame& game) { game.type("\x1a"); }, inOrphanedGroup()},
+      {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
+      {"SIGHUP under nohup", [](PlayedGame& game) { game.signal(SIGHUP); },
+       underNohup()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game(c.options);
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    c.disturb(game);
+    EXPECT_TRUE(game.waitForKeyMode());
+    EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
+    EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
+    game.type("\x1b[B");
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+TEST(PausePtyTest, KeysTypedAheadOfThePause) {
+  struct Case {
+    const char* name;
+    const char* typedAtTheMenu;
+    int answersTaken;  // from what was typed ahead
+  };
+  const Case cases[] = {
+      // Lines the game has not read yet are dropped when the pause begins.
+      {"next line dropped", "p\rabc\r", 0},
+      // The rest of a line the game has read is its own, kept for answers.
+      {"rest of the menu line kept", "pabc\r", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    game.type(c.typedAtTheMenu);
+    ASSERT_NE(game.waitFor(kPrompt), std::string::npos);
+    ASSERT_TRUE(game.waitForKeyMode());
+    EXPECT_TRUE(game.staysQuiet()) << "a key typed ahead ended the pause";
+    game.type("k");
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    const std::string waiting =
+        "QUESTION #" + std::to_string(c.answersTaken + 1) + "*";
+    const std::string beyond =
+        "QUESTION #" + std::to_string(c.answersTaken + 2) + "*";
+    const size_t pauseStart = game.screen().rfind(kPrompt, pauseEnd);
+    game.waitFor(kAnswerPrompt, game.waitFor(waiting, pauseStart));
+    EXPECT_TRUE(game.staysQuiet());
+    EXPECT_EQ(game.screen().find(beyond), std::string::npos)
+        << game.screen().substr(pauseEnd);
+  }
+}
+
+}  // namespace

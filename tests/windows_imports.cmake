@@ -1,0 +1,51 @@
+# Checks that the Windows program is a 32-bit console program for Intel 80386
+# whose import table names only DLLs that every Windows has.
+#
+#   cmake -DPROGRAM=<ponderoo.exe> -DOBJDUMP=<i686-w64-mingw32-objdump>
+#         -P windows_imports.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+# What a bare Windows brings along. The MinGW run-times (libstdc++-6.dll,
+# libgcc_s_*.dll, libwinpthread-1.dll) must be linked in, never imported.
+set(system_dlls kernel32.dll msvcrt.dll)
+
+execute_process(
+  COMMAND "${OBJDUMP}" -p "${PROGRAM}"
+  OUTPUT_VARIABLE headers
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed: ${status}")
+endif()
+
+set(failures "")
+if(NOT headers MATCHES "file format pei-i386\n")
+  string(APPEND failures "  not an Intel 80386 PE image\n")
+endif()
+if(NOT headers MATCHES "\nMagic[\t ]+010b[\t ]+\\(PE32\\)\n")
+  string(APPEND failures "  not PE32\n")
+endif()
+if(NOT headers MATCHES "\nSubsystem[\t ]+00000003[\t ]+\\(Windows CUI\\)\n")
+  string(APPEND failures "  not a console program\n")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${headers}")
+set(imported "")
+foreach(line IN LISTS import_lines)
+  string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  list(APPEND imported "${dll}")
+  if(NOT dll IN_LIST system_dlls)
+    string(APPEND failures "  imports ${dll}, which Windows does not ship\n")
+  endif()
+endforeach()
+# A program that runs at all reaches Windows through KERNEL32; not finding it
+# means the import table was not read.
+if(NOT "kernel32.dll" IN_LIST imported)
+  string(APPEND failures "  no import of KERNEL32.dll found\n")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${PROGRAM}:\n${failures}--- ${OBJDUMP} -p ---\n${headers}")
+endif()
+message(STATUS "${PROGRAM} imports only: ${imported}")
