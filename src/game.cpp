@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 
 #include "catalogue.h"
 #include "clock.h"
@@ -100,7 +101,8 @@ bool showInstructions(Console& console) {
 }
 
 void writeNumber(Console& console, int number) {
-  char digits[12];
+  // Room for a sign, every digit of an int and the terminator.
+  char digits[std::numeric_limits<int>::digits10 + 3];
   const auto result = std::to_chars(digits, digits + sizeof digits - 1, number);
   *result.ptr = '\0';
   console.write(digits);

@@ -1,7 +1,7 @@
-#include <errno.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "pause.h"
@@ -14,7 +14,7 @@ bool pauseForKey() {
   // left whole for the game's own reads.
   bool keyArrived = true;
   termios saved;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
+  if (isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved) == 0) {
     termios keyMode = saved;
     keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     keyMode.c_cc[VMIN] = 1;

@@ -101,7 +101,7 @@ std::string expectedTurns(std::time_t seed, std::string_view answers,
   for (std::size_t turn = 0; turn < numbers.size(); ++turn) {
     output += turnUpToPrompt(static_cast<int>(turn) + 1, numbers[turn]);
     if (turn == answers.size()) return output + "\n";
-    const unsigned char typed = static_cast<unsigned char>(answers[turn]);
+    const auto typed = static_cast<unsigned char>(answers[turn]);
     const bool correct =
         std::tolower(typed) == catalogueEntry(numbers[turn]).answerLetter();
     if (correct) score += 25;
