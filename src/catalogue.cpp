@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -201,14 +202,7 @@ constexpr bool isValid(const Entry& entry) {
          entry.answer <= 'd';
 }
 
-constexpr bool allValid() {
-  for (const Entry& entry : kEntries) {
-    if (!isValid(entry)) return false;
-  }
-  return true;
-}
-
-static_assert(allValid(),
+static_assert(std::ranges::all_of(kEntries, isValid),
               "every text must fit its field and every answer be a to d");
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <charconv>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 
 #include "catalogue.h"
 #include "clock.h"
@@ -100,9 +101,9 @@ bool showInstructions(Console& console) {
 }
 
 void writeNumber(Console& console, int number) {
-  char digits[12];
-  const auto result =
-      std::to_chars(digits, digits + sizeof digits - 1, number);
+  // Room for a sign, every digit of an int and the terminator.
+  char digits[std::numeric_limits<int>::digits10 + 3];
+  const auto result = std::to_chars(digits, digits + sizeof digits - 1, number);
   *result.ptr = '\0';
   console.write(digits);
 }
@@ -161,7 +162,8 @@ int runGame(Console& console, Clock& clock) {
     if (!readChoice(console, answer)) {
       return stopAtEndOfInput(console, kExitUnfinished);
     }
-    answer = static_cast<char>(std::tolower(static_cast<unsigned char>(answer)));
+    answer =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(answer)));
     if (answer == question.answerLetter()) {
       score += kPointsPerAnswer;
       console.write(kCorrect);

@@ -3,7 +3,7 @@
 // program at once and nothing of it shows. Every way out of the pause,
 // signals included, puts the terminal's settings back as they were found.
 
-#include <errno.h>
+#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -271,7 +271,7 @@ bool pauseForKey() {
   // With no terminal there is no key to press: piped or redirected input is
   // left whole for the game's own reads.
   bool keyArrived = true;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &lineMode) == 0) {
+  if (isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &lineMode) == 0) {
     keyArrived = waitForKey();
   }
 

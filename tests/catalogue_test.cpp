@@ -151,9 +151,8 @@ TEST(CatalogueTest, LoadingOverAnEntryLeavesOnlyTheNewOne) {
   // Byte for byte the same as loading 66 into any record: nothing of entry 1
   // is left, not even behind the terminators.
   EXPECT_EQ(std::memcmp(question.text, fresh.text, sizeof question.text), 0);
-  EXPECT_EQ(std::memcmp(question.choiceD, fresh.choiceD,
-                        sizeof question.choiceD),
-            0);
+  EXPECT_EQ(
+      std::memcmp(question.choiceD, fresh.choiceD, sizeof question.choiceD), 0);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ const Rating kRatings[] = {
      "need to lay off the drugs, cause they aint helping you remember usless "
      "knowledge!!"},
     {"Well what can I say, You scored a total of ",
-     " points. Im very disappointed in you, seening as you had atleast a 1 in 4 "
+     " points. Im very disappointed in you, seening as you had atleast a 1 in "
+     "4 "
      "chance when guessing. Well I think you should go have a hard drink to "
      "ease the pain of your unknowledgeable life"},
 };
@@ -100,9 +101,9 @@ std::string expectedTurns(std::time_t seed, std::string_view answers,
   for (std::size_t turn = 0; turn < numbers.size(); ++turn) {
     output += turnUpToPrompt(static_cast<int>(turn) + 1, numbers[turn]);
     if (turn == answers.size()) return output + "\n";
-    const unsigned char typed = static_cast<unsigned char>(answers[turn]);
-    const bool correct = std::tolower(typed) ==
-                         catalogueEntry(numbers[turn]).answerLetter();
+    const auto typed = static_cast<unsigned char>(answers[turn]);
+    const bool correct =
+        std::tolower(typed) == catalogueEntry(numbers[turn]).answerLetter();
     if (correct) score += 25;
     output += feedback(correct, score);
   }
@@ -135,7 +136,7 @@ struct GameRun {
 };
 
 GameRun play(std::string_view input, std::time_t seed = kSeed,
-         int failingPause = 0) {
+             int failingPause = 0) {
   MemoryConsole console(input, failingPause);
   FixedClock clock(seed);
   const int status = runGame(console, clock);
@@ -198,10 +199,10 @@ TEST(GameTest, MenuAnswersEachChoice) {
       {"p plays", "p\n", firstPrompt, 1, 1},
       {"P plays", "P\n", firstPrompt, 1, 1},
       {"blank lines are skipped", "\n\n \t\v\f\r\n  p\n", firstPrompt, 1, 1},
-      {"i shows the instructions once", "i\n", kInstructions + kPause +
-       firstPrompt, 1, 2},
-      {"I shows the instructions once", "I\n", kInstructions + kPause +
-       firstPrompt, 1, 2},
+      {"i shows the instructions once", "i\n",
+       kInstructions + kPause + firstPrompt, 1, 2},
+      {"I shows the instructions once", "I\n",
+       kInstructions + kPause + firstPrompt, 1, 2},
       {"x and p on one line", "xp\n", kMenuError + firstPrompt, 1, 1},
       {"0 asks again", "0\n", kMenuError + "\n", 0, 0},
       {"each bad character is reported", "0 ?\nz\np",
@@ -223,23 +224,23 @@ TEST(GameTest, MenuAnswersEachChoice) {
 TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
   const std::string right = answersWithCorrect(kSeed, 20);
   std::string upper;
-  for (const char letter : right) upper += static_cast<char>(letter - 'a' + 'A');
+  for (const char letter : right)
+    upper += static_cast<char>(letter - 'a' + 'A');
   struct Case {
     const char* name;
-    std::string input;   // after the menu choice
+    std::string input;    // after the menu choice
     std::string answers;  // what the game should take as the 20 answers
   };
   const Case cases[] = {
-      {"typed ahead on one line", "abc\n" + right.substr(3), "abc" +
-       right.substr(3)},
+      {"typed ahead on one line", "abc\n" + right.substr(3),
+       "abc" + right.substr(3)},
       {"upper case counts", oneAnswerPerLine(upper), upper},
       {"blank lines and blanks are skipped",
-       "\n\n  " + right.substr(0, 10) + "\n\t\r\n" + right.substr(10),
-       right},
+       "\n\n  " + right.substr(0, 10) + "\n\t\r\n" + right.substr(10), right},
       {"any other character is wrong", "xyz0?!-" + right.substr(7),
        "xyz0?!-" + right.substr(7)},
-      {"bytes above 0x7f are wrong",
-       std::string(20, '\xe1'), std::string(20, '\xe1')},
+      {"bytes above 0x7f are wrong", std::string(20, '\xe1'),
+       std::string(20, '\xe1')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +271,8 @@ TEST(GameTest, EndOfInputMidGameEndsTheRunUnfinished) {
 TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
   const std::string answers = oneAnswerPerLine(answersWithCorrect(kSeed, 20));
   int score = -1;
-  const std::string wholeGame = expectedTurns(kSeed, answersWithCorrect(kSeed, 20), score);
+  const std::string wholeGame =
+      expectedTurns(kSeed, answersWithCorrect(kSeed, 20), score);
   struct Case {
     const char* name;
     std::string input;
@@ -282,8 +284,7 @@ TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
       {"after the instructions", "i\n" + answers, 1, kInstructions + "\n", 1},
       {"after the game start", "p\n" + answers, 1, kGameStart + "\n", 1},
       {"at the closing pause", "p\n" + answers, 2,
-       wholeGame + kRatings[0].opening + "500" + kRatings[0].closing + "\n",
-       0},
+       wholeGame + kRatings[0].opening + "500" + kRatings[0].closing + "\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +345,8 @@ TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
   }
   ASSERT_NE(repeated, 0) << "no seed below 1000 repeats a question";
   --seed;
-  const GameRun run = play("p\n" + oneAnswerPerLine(answersWithCorrect(seed, 20)), seed);
+  const GameRun run =
+      play("p\n" + oneAnswerPerLine(answersWithCorrect(seed, 20)), seed);
   const std::string text = catalogueEntry(repeated).text;
   const std::size_t first = run.output.find(text);
   ASSERT_NE(first, std::string::npos);

@@ -122,6 +122,7 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
     console.write("You scored a total of 500");
     EXPECT_EQ(console.pause(), result);
     EXPECT_EQ(seenAtPause, "You scored a total of 500");
+    pausedOutput = nullptr;
   }
 }
 

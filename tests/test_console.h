@@ -18,7 +18,7 @@ class MemoryConsole final : public Console {
  public:
   /// What a pause leaves in the output, standing in for the platform's prompt.
   static constexpr char kPauseMark[] = "[pause]\n";
-  static constexpr std::size_t kOutputSize = 64 * 1024;
+  static constexpr std::size_t kOutputSize = std::size_t{64} * 1024;
 
   /// `failingPause` counts from 1; that pause finds the input gone. Zero
   /// means every pause gets its key.
@@ -68,7 +68,7 @@ class MemoryConsole final : public Console {
   int failingPause_;
   int pauses_ = 0;
   int reads_ = 0;
-  char output_[kOutputSize];
+  char output_[kOutputSize]{};
   std::size_t length_ = 0;
   std::size_t flushedLength_ = 0;
   bool overflowed_ = false;

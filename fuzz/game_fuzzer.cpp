@@ -1,0 +1,265 @@
+// Plays one whole game per input and checks what any sequence of bytes can
+// make the game write.
+//
+// An input is laid out as:
+//   bytes 0-3  the clock's reading in seconds, little endian (missing bytes
+//              count as zero);
+//   byte 4     how the pauses behave: odd for a terminal, where a pause takes
+//              one key from the input and finds none once it has ended; even
+//              for a pipe, where a pause takes nothing and always goes on;
+//   the rest   standard input.
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "catalogue.h"
+#include "console.h"
+#include "game.h"
+#include "question.h"
+#include "test_console.h"
+
+namespace {
+
+constexpr std::size_t kClockBytes = 4;
+constexpr std::size_t kHeaderBytes = kClockBytes + 1;
+constexpr int kTurnCount = 20;
+constexpr int kPointsPerAnswer = 25;
+constexpr int kHighestScore = kTurnCount * kPointsPerAnswer;
+
+// Everything one game can write, however it goes, fits in this...
+constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
+// ...and no single input byte can add more than this to it: the longest text
+// one byte can cause on its own is the menu's error message.
+constexpr std::size_t kAllowancePerByte = 64;
+// A game that goes on reading after the input has ended is spinning.
+constexpr int kMostReadsAtEndOfInput = 4;
+
+constexpr std::string_view kTitleAndMenu =
+    "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
+    "your \nknowledge of all those movies you love oh so much.\n How well "
+    "will you do?\n\nWould you like to play the game, read the instructions, "
+    "or quit? \nP - play\t I - instructions\t Q - quit\n:";
+constexpr std::string_view kBannerOpening = "\n\n*****************QUESTION #";
+constexpr std::string_view kBannerClosing = "*****************\n";
+constexpr std::string_view kAnswerPrompt = "Which one is it?\n: ";
+constexpr std::string_view kCorrect = "You are correct!\n\nYou now have ";
+constexpr std::string_view kWrong =
+    "How could you get that wrong?!\n\nYou have ";
+constexpr std::string_view kScoreClosing = " points!!! \n\n\n";
+constexpr std::string_view kFinalScoreOpening = "scored a total of ";
+
+[[noreturn]] void fail(const char* why, std::string_view output) {
+  std::fprintf(stderr, "game fuzzer: %s\n--- output ---\n%.*s\n--- end ---\n",
+               why, static_cast<int>(output.size()), output.data());
+  std::abort();
+}
+
+/// Scripted input whose pauses behave like a terminal's or a pipe's. It keeps
+/// what the game writes and, for every character read, how much had been
+/// written by then, so that each answer can be tied to the question it
+/// answered.
+class FuzzConsole final : public Console {
+ public:
+  struct Read {
+    std::size_t outputLength;
+    char character;
+  };
+
+  FuzzConsole(std::string_view input, bool terminalPauses)
+      : input_(input),
+        terminalPauses_(terminalPauses),
+        allowance_(kOneGameAllowance + kAllowancePerByte * input.size()) {
+    output_.reserve(allowance_);
+    reads_.reserve(input.size());
+  }
+
+  int readChar() override {
+    if (next_ == input_.size()) {
+      if (++readsAtEndOfInput_ > kMostReadsAtEndOfInput) {
+        fail("the game keeps reading after the input has ended", output_);
+      }
+      return kEndOfInput;
+    }
+    const char c = input_[next_++];
+    reads_.push_back({output_.size(), c});
+    return static_cast<unsigned char>(c);
+  }
+
+  void write(const char* text) override { append(text); }
+  void endLine() override { append("\n"); }
+
+  bool pause() override {
+    if (!terminalPauses_) return true;
+    if (next_ == input_.size()) return false;
+    ++next_;
+    return true;
+  }
+
+  std::string_view output() const { return output_; }
+
+  /// The last character read while the output was `outputLength` long, or -1
+  /// when the game read none then.
+  int lastReadAt(std::size_t outputLength) const {
+    int last = -1;
+    for (const Read& read : reads_) {
+      if (read.outputLength > outputLength) break;
+      if (read.outputLength == outputLength) {
+        last = static_cast<unsigned char>(read.character);
+      }
+    }
+    return last;
+  }
+
+ private:
+  // Failing here, rather than after the run, stops a game that writes
+  // without end.
+  void append(std::string_view text) {
+    if (text.size() > allowance_ - output_.size()) {
+      fail("the output outgrows its allowance", output_);
+    }
+    output_ += text;
+  }
+
+  std::string_view input_;
+  bool terminalPauses_;
+  std::size_t next_ = 0;
+  int readsAtEndOfInput_ = 0;
+  std::size_t allowance_;
+  std::string output_;
+  std::vector<Read> reads_;
+};
+
+/// Reads the decimal number at `at`, moving `at` past it; -1 if there is none.
+int numberAt(std::string_view output, std::size_t& at) {
+  int number = -1;
+  const char* first = output.data() + at;
+  const auto [end, error] =
+      std::from_chars(first, output.data() + output.size(), number);
+  if (error != std::errc()) return -1;
+  at += static_cast<std::size_t>(end - first);
+  return number;
+}
+
+bool isScore(int number) {
+  return number >= 0 && number <= kHighestScore &&
+         number % kPointsPerAnswer == 0;
+}
+
+/// Checks one turn, whose banner opening ends at `at`, and moves `at` past
+/// it. `score` is the score before the turn and after it. Returns false when
+/// the input ended at the turn's prompt.
+bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
+               std::size_t& at, int& score) {
+  const std::string_view output = console.output();
+  if (numberAt(output, at) != turn) {
+    fail("a banner shows the wrong turn", output);
+  }
+  Question question{};
+  loadQuestion(questionNumber, question);
+  const std::string shownText =
+      std::string(kBannerClosing) + question.text + "\n";
+  if (output.substr(at, shownText.size()) != shownText) {
+    fail("a turn shows a question other than the one drawn", output);
+  }
+  const std::size_t prompt = output.find(kAnswerPrompt, at);
+  if (prompt == std::string_view::npos) {
+    fail("a question has no answer prompt", output);
+  }
+  at = prompt + kAnswerPrompt.size();
+  if (output.substr(at) == "\n") return false;
+
+  const int answer = console.lastReadAt(at);
+  if (answer < 0) fail("a verdict came before any answer was read", output);
+  const bool right = std::tolower(answer) == question.answerLetter();
+  const std::string_view verdict = right ? kCorrect : kWrong;
+  if (output.substr(at, verdict.size()) != verdict) {
+    fail("a verdict disagrees with the catalogue's answer", output);
+  }
+  at += verdict.size();
+  const int written = numberAt(output, at);
+  if (!isScore(written)) {
+    fail("a score is not a multiple of 25 from 0 to 500", output);
+  }
+  if (written < score) fail("the score fell", output);
+  if (written != score + (right ? kPointsPerAnswer : 0)) {
+    fail("the score moved by other than the answer's worth", output);
+  }
+  if (output.substr(at, kScoreClosing.size()) != kScoreClosing) {
+    fail("a score line does not end as it should", output);
+  }
+  score = written;
+  return true;
+}
+
+/// Walks the turns of a finished run, checking each question against the
+/// draw, each verdict against the catalogue's answer, and each score.
+void checkTurns(const FuzzConsole& console, std::time_t seconds) {
+  const std::string_view output = console.output();
+  const auto draw = drawnQuestions(seconds);
+  int score = 0;
+  int answeredTurns = 0;
+  std::size_t at = 0;
+  for (std::size_t banner = output.find(kBannerOpening);
+       banner != std::string_view::npos;
+       banner = output.find(kBannerOpening, at)) {
+    if (answeredTurns == kTurnCount) {
+      fail("more than twenty questions asked", output);
+    }
+    at = banner + kBannerOpening.size();
+    const int questionNumber = draw[static_cast<std::size_t>(answeredTurns)];
+    if (!checkTurn(console, answeredTurns + 1, questionNumber, at, score)) {
+      return;
+    }
+    ++answeredTurns;
+  }
+
+  if (answeredTurns == kTurnCount) {
+    const std::size_t total = output.find(kFinalScoreOpening, at);
+    if (total == std::string_view::npos) {
+      fail("twenty answers brought no rating", output);
+    }
+    at = total + kFinalScoreOpening.size();
+    if (numberAt(output, at) != score) {
+      fail("the rating shows another score than the last turn's", output);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::uint32_t seconds = 0;
+  for (std::size_t i = 0; i < kClockBytes && i < size; ++i) {
+    seconds |= static_cast<std::uint32_t>(data[i]) << (CHAR_BIT * i);
+  }
+  const bool terminalPauses =
+      size > kClockBytes && (data[kClockBytes] & 1) != 0;
+  const std::size_t inputStart = size < kHeaderBytes ? size : kHeaderBytes;
+  const std::string_view input(reinterpret_cast<const char*>(data) + inputStart,
+                               size - inputStart);
+
+  FuzzConsole console(input, terminalPauses);
+  FixedClock clock(static_cast<std::time_t>(seconds));
+  const int status = runGame(console, clock);
+
+  const std::string_view output = console.output();
+  if (output.substr(0, kTitleAndMenu.size()) != kTitleAndMenu) {
+    fail("the output does not begin with the title and menu", output);
+  }
+  if (status != kExitSuccess && status != kExitUnfinished) {
+    fail("the status is neither 0 nor 1", output);
+  }
+  checkTurns(console, static_cast<std::time_t>(seconds));
+  return 0;
+}
