@@ -3,12 +3,12 @@
 // program at once and nothing of it shows. Every way out of the pause,
 // signals included, puts the terminal's settings back as they were found.
 
-#include <cerrno>
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 
@@ -41,7 +41,7 @@ void enterKeyMode() {
 }
 
 void leaveKeyMode() {
-  if (inKeyMode) {
+  if (inKeyMode != 0) {
     tcsetattr(STDIN_FILENO, TCSANOW, &lineMode);
     inKeyMode = 0;
   }
@@ -76,18 +76,20 @@ void stopOnSignal(int signalNumber) {
   sigaction(signalNumber, &stop, &ours);
   setBlocked(signalNumber, false);
   raise(signalNumber);
+  // raise() returns here once the stopped game is continued.
+  // cppcheck-suppress unreachableCode
   setBlocked(signalNumber, true);
   sigaction(signalNumber, &ours, nullptr);
-  if (holdingTerminal) enterKeyMode();
+  if (holdingTerminal != 0) enterKeyMode();
   errno = savedErrno;
 }
 
 // After `fg`. Also covers a stop by SIGSTOP, which cannot be caught. Continued
 // in the background, the game is stopped again by the terminal (SIGTTOU)
 // until it is brought to the foreground.
-void resumeOnSignal(int) {
+void resumeOnSignal(int /*signalNumber*/) {
   const int savedErrno = errno;
-  if (holdingTerminal) enterKeyMode();
+  if (holdingTerminal != 0) enterKeyMode();
   errno = savedErrno;
 }
 
@@ -162,13 +164,38 @@ bool readMoreOfKey(unsigned char& byte) {
   return readByte(byte, kRestOfKeyTimeoutMs) == ReadResult::kByte;
 }
 
-bool isContinuationByte(unsigned char byte) { return (byte & 0xc0) == 0x80; }
+// UTF-8: continuation bytes are 10xxxxxx; a lead byte tells how many follow.
+constexpr unsigned char kContinuationMask = 0xc0;
+constexpr unsigned char kContinuationBits = 0x80;
+
+struct LeadBytes {
+  unsigned char first;
+  unsigned char last;
+  int continuationCount;
+};
+
+constexpr LeadBytes kLeadBytes[] = {
+    {0xc2, 0xdf, 1},
+    {0xe0, 0xef, 2},
+    {0xf0, 0xf4, 3},
+};
+
+// After "Esc [" or "Esc O", parameter and intermediate bytes come from this
+// range, until a final byte outside it.
+constexpr unsigned char kFirstSequenceByte = 0x20;
+constexpr unsigned char kLastSequenceByte = 0x3f;
+
+bool isContinuationByte(unsigned char byte) {
+  return (byte & kContinuationMask) == kContinuationBits;
+}
 
 /// The number of bytes that follow `lead` in a UTF-8 character.
 int continuationCount(unsigned char lead) {
-  if (lead >= 0xc2 && lead <= 0xdf) return 1;
-  if (lead >= 0xe0 && lead <= 0xef) return 2;
-  if (lead >= 0xf0 && lead <= 0xf4) return 3;
+  for (const LeadBytes& range : kLeadBytes) {
+    if (lead >= range.first && lead <= range.last) {
+      return range.continuationCount;
+    }
+  }
   return 0;
 }
 
@@ -192,7 +219,7 @@ void readRestOfControlSequence(unsigned char introducer) {
     readMoreOfKey(byte);
     return;
   }
-  while (byte >= 0x20 && byte <= 0x3f) {
+  while (byte >= kFirstSequenceByte && byte <= kLastSequenceByte) {
     if (!readMoreOfKey(byte)) return;
   }
 }

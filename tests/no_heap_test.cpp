@@ -35,13 +35,15 @@ void* allocate(std::size_t size) {
 // Over-allocates and keeps malloc's own pointer just below the aligned block,
 // which works the same on every platform's C library.
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-  const std::size_t align = static_cast<std::size_t>(alignment);
+  const auto align = static_cast<std::size_t>(alignment);
   void* raw = allocate(size + align + sizeof(void*));
   if (raw == nullptr) return nullptr;
   const std::uintptr_t first =
       reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
   const std::uintptr_t aligned = (first + align - 1) & ~(align - 1);
-  void** block = reinterpret_cast<void**>(aligned);
+  // An address worked out as a number has to become a pointer again.
+  void** block =
+      reinterpret_cast<void**>(aligned);  // NOLINT(performance-no-int-to-ptr)
   block[-1] = raw;
   return block;
 }
@@ -66,10 +68,10 @@ void* orThrow(void* block) {
 
 void* operator new(std::size_t size) { return orThrow(allocate(size)); }
 void* operator new[](std::size_t size) { return orThrow(allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
   return allocate(size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
   return allocate(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
@@ -79,42 +81,48 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
   return orThrow(allocateAligned(size, alignment));
 }
 void* operator new(std::size_t size, std::align_val_t alignment,
-                   const std::nothrow_t&) noexcept {
+                   const std::nothrow_t& /*tag*/) noexcept {
   return allocateAligned(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment,
-                     const std::nothrow_t&) noexcept {
+                     const std::nothrow_t& /*tag*/) noexcept {
   return allocateAligned(size, alignment);
 }
 
 void operator delete(void* block) noexcept { release(block); }
 void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
+void operator delete(void* block, std::size_t /*size*/) noexcept {
   release(block);
 }
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
+void operator delete[](void* block, std::size_t /*size*/) noexcept {
   release(block);
 }
-void operator delete(void* block, std::align_val_t) noexcept {
+void operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept {
+  release(block);
+}
+void operator delete[](void* block, const std::nothrow_t& /*tag*/) noexcept {
+  release(block);
+}
+void operator delete(void* block, std::align_val_t /*alignment*/) noexcept {
   releaseAligned(block);
 }
-void operator delete[](void* block, std::align_val_t) noexcept {
+void operator delete[](void* block, std::align_val_t /*alignment*/) noexcept {
   releaseAligned(block);
 }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+void operator delete(void* block, std::size_t /*size*/,
+                     std::align_val_t /*alignment*/) noexcept {
   releaseAligned(block);
 }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+void operator delete[](void* block, std::size_t /*size*/,
+                       std::align_val_t /*alignment*/) noexcept {
   releaseAligned(block);
 }
-void operator delete(void* block, std::align_val_t,
-                     const std::nothrow_t&) noexcept {
+void operator delete(void* block, std::align_val_t /*alignment*/,
+                     const std::nothrow_t& /*tag*/) noexcept {
   releaseAligned(block);
 }
-void operator delete[](void* block, std::align_val_t,
-                       const std::nothrow_t&) noexcept {
+void operator delete[](void* block, std::align_val_t /*alignment*/,
+                       const std::nothrow_t& /*tag*/) noexcept {
   releaseAligned(block);
 }
 

@@ -7,12 +7,9 @@
 // hands it the terminal, so that Ctrl-Z really stops the game (the kernel
 // drops SIGTSTP for an orphaned process group) and `fg` resumes it.
 
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -111,7 +111,7 @@ GameOptions withOutputTo(const std::string& file) {
 /// player's side of that terminal.
 class PlayedGame {
  public:
-  explicit PlayedGame(GameOptions options = {}) {
+  explicit PlayedGame(const GameOptions& options = {}) {
     terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
       ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
@@ -160,7 +160,7 @@ class PlayedGame {
   PlayedGame& operator=(const PlayedGame&) = delete;
 
   /// Sends what the player's keys send.
-  void type(const std::string& keys) {
+  void type(const std::string& keys) const {
     writeWhole(terminal_, keys.data(), keys.size());
   }
 
@@ -227,9 +227,9 @@ class PlayedGame {
            waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
   }
 
-  void signal(int signalNumber) { kill(game_, signalNumber); }
+  void signal(int signalNumber) const { kill(game_, signalNumber); }
 
-  void resize(unsigned short rows, unsigned short columns) {
+  void resize(unsigned short rows, unsigned short columns) const {
     winsize size{};
     size.ws_row = rows;
     size.ws_col = columns;
@@ -341,8 +341,9 @@ class PlayedGame {
   }
 
   // The shell's side, in the forked child; never returns.
-  [[noreturn]] static void runShell(const char* gameSide, GameOptions options,
-                                    int reports, int commands) {
+  [[noreturn]] static void runShell(const char* gameSide,
+                                    const GameOptions& options, int reports,
+                                    int commands) {
     // Lead a new session with the pseudo-terminal as its terminal; stay
     // alive through its hang-up, and hand the terminal back and forth from
     // the background, as shells do.
