@@ -161,6 +161,21 @@ std::string answers(std::time_t seed, bool right) {
   return lines;
 }
 
+struct CountedGame {
+  int status;
+  long allocations;
+  long releases;
+};
+
+/// Plays a whole game started at kSeed on `console`, counting what it
+/// allocates and releases.
+CountedGame playCounting(Console& console) {
+  FixedClock clock(kSeed);
+  const AllocationWatch watch;
+  const int status = runGame(console, clock);
+  return {status, watch.allocations(), watch.releases()};
+}
+
 TEST(NoHeapTest, TheWatchSeesAllocationsHereAndInTheRunTimeLibrary) {
   // Without this the game's check below could pass only because the
   // replacement functions were never called, as happens when the C++ run-time
@@ -206,15 +221,11 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console(c.input, c.failingPause);
-    FixedClock clock(kSeed);
-    const AllocationWatch watch;
-    const int status = runGame(console, clock);
-    const long allocations = watch.allocations();
-    const long releases = watch.releases();
+    const CountedGame game = playCounting(console);
 
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(releases, 0);
-    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(game.allocations, 0);
+    EXPECT_EQ(game.releases, 0);
+    EXPECT_EQ(game.status, c.status);
     EXPECT_FALSE(console.overflowed());
     EXPECT_EQ(console.output().substr(0, kTitleStart.size()), kTitleStart);
   }
@@ -239,15 +250,11 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
       sameGame.pauses() * (sizeof MemoryConsole::kPauseMark - 1));
 
   StdioConsole console(input, output, pauseWithKey);
-  FixedClock clock(kSeed);
-  const AllocationWatch watch;
-  const int status = runGame(console, clock);
-  const long allocations = watch.allocations();
-  const long releases = watch.releases();
+  const CountedGame game = playCounting(console);
 
-  EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(releases, 0);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(game.allocations, 0);
+  EXPECT_EQ(game.releases, 0);
+  EXPECT_EQ(game.status, 0);
   EXPECT_EQ(std::ftell(output), expectedLength);
   std::fclose(input);
   std::fclose(output);
