@@ -36,6 +36,7 @@ else()
   message(FATAL_ERROR "unknown case '${CASE}'")
 endif()
 
+file(MAKE_DIRECTORY "${WORK_DIR}")
 set(input_file "${WORK_DIR}/e2e_${CASE}.in")
 set(output_file "${WORK_DIR}/e2e_${CASE}.out")
 file(WRITE "${input_file}" "${input}")

@@ -5,6 +5,7 @@
 #   cmake -DVALGRIND=<valgrind> -DPROGRAM=<ponderoo> -DINPUT=<script>
 #         -DWORK_DIR=<dir> -P heap_blocks.cmake
 
+file(MAKE_DIRECTORY "${WORK_DIR}")
 set(log "${WORK_DIR}/heap_blocks.log")
 # With the clean-up at exit turned off every block is still there at the end,
 # so valgrind lists each one with the calls that allocated it.
