@@ -202,7 +202,7 @@ constexpr bool isValid(const Entry& entry) {
          entry.answer <= 'd';
 }
 
-static_assert(std::ranges::all_of(kEntries, isValid),
+static_assert(std::all_of(std::begin(kEntries), std::end(kEntries), isValid),
               "every text must fit its field and every answer be a to d");
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "game.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -100,12 +99,22 @@ bool showInstructions(Console& console) {
   return console.pause();
 }
 
+/// Writes a turn number or a score, which are never negative. The digits are
+/// worked out here rather than by std::to_chars: libc++ 14 keeps that in its
+/// library, in one object with the floating-point conversions and the
+/// exception support they bring along, all of which a statically linked
+/// program would carry.
 void writeNumber(Console& console, int number) {
-  // Room for a sign, every digit of an int and the terminator.
-  char digits[std::numeric_limits<int>::digits10 + 3];
-  const auto result = std::to_chars(digits, digits + sizeof digits - 1, number);
-  *result.ptr = '\0';
-  console.write(digits);
+  // Room for every digit of an int and the terminator.
+  char digits[std::numeric_limits<int>::digits10 + 2];
+  constexpr int kBase = 10;
+  char* first = std::end(digits) - 1;
+  *first = '\0';
+  do {
+    *--first = static_cast<char>('0' + number % kBase);
+    number /= kBase;
+  } while (number != 0);
+  console.write(first);
 }
 
 /// Ends the run early because the input has gone, leaving the shell's prompt

@@ -1,6 +1,7 @@
 # Plays a whole game of the built program under valgrind and checks that the
 # only heap blocks the whole process ever had are the C library's standard
-# stream buffers and the C++ run-time's emergency exception pool.
+# stream buffers. The program is built without exceptions, so the C++
+# run-time sets aside no emergency pool for them either.
 #
 #   cmake -DVALGRIND=<valgrind> -DPROGRAM=<ponderoo> -DINPUT=<script>
 #         -DWORK_DIR=<dir> -P heap_blocks.cmake
@@ -22,7 +23,6 @@ endif()
 file(STRINGS "${log}" lines)
 set(allocations "")
 set(stream_buffers 0)
-set(exception_pools 0)
 set(strangers "")
 set(record "")
 # Sorts the loss record gathered so far by what allocated its blocks.
@@ -30,12 +30,6 @@ macro(close_record)
   if(record)
     if(record_caller MATCHES "_IO_file_doallocate")
       math(EXPR stream_buffers "${stream_buffers} + ${record_blocks}")
-    elseif(record_blocks EQUAL 1
-        AND record_caller MATCHES "libstdc\\+\\+|eh_alloc|pool"
-        AND record MATCHES "_dl_init|_GLOBAL__sub_I|__libc_start_main")
-      # Set aside by the run-time's start-up code, for throwing when the heap
-      # is exhausted.
-      math(EXPR exception_pools "${exception_pools} + 1")
     else()
       string(APPEND strangers "${record}\n")
     endif()
@@ -67,8 +61,7 @@ if(allocations STREQUAL "")
   message(FATAL_ERROR "valgrind gave no heap summary:\n${lines}")
 endif()
 message(STATUS "heap blocks: ${allocations} (${stream_buffers} stream "
-  "buffers, ${exception_pools} exception pool)")
-math(EXPR listed "${stream_buffers} + ${exception_pools}")
+  "buffers)")
 if(strangers)
   message(FATAL_ERROR "heap blocks from elsewhere:\n${strangers}")
 endif()
@@ -77,8 +70,9 @@ if(stream_buffers GREATER 2)
     "${stream_buffers} stream buffers, but only standard input and output "
     "should have one")
 endif()
-if(NOT allocations EQUAL listed)
+if(NOT allocations EQUAL stream_buffers)
   message(FATAL_ERROR
-    "${allocations} blocks allocated, but only ${listed} still there at exit: "
+    "${allocations} blocks allocated, but only ${stream_buffers} still there "
+    "at exit: "
     "something was allocated and released")
 endif()
