@@ -43,6 +43,14 @@ constexpr char kPromptThenFirstQuestion[] =
     "*****************QUESTION #1*****************";
 constexpr char kAnswerPrompt[] = "Which one is it?\r\n: ";
 
+// The game, started through the emulator that runs a cross build's programs.
+#ifdef PONDEROO_EMULATOR
+constexpr const char* kGameCommand[] = {PONDEROO_EMULATOR, PONDEROO_PROGRAM,
+                                        nullptr};
+#else
+constexpr const char* kGameCommand[] = {PONDEROO_PROGRAM, nullptr};
+#endif
+
 enum class Report : int { kStarted, kStopped, kEnded };
 
 struct ShellMessage {
@@ -374,7 +382,7 @@ class PlayedGame {
       close(terminal);
       close(reports);
       close(commands);
-      execl(PONDEROO_PROGRAM, PONDEROO_PROGRAM, static_cast<char*>(nullptr));
+      execvp(kGameCommand[0], const_cast<char* const*>(kGameCommand));
       _exit(127);
     }
     if (!options.orphaned) {
