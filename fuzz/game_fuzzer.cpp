@@ -105,6 +105,9 @@ class FuzzConsole final : public Console {
     return true;
   }
 
+  // The output takes everything, so the game never has to stop for it.
+  bool outputFailed() const override { return false; }
+
   std::string_view output() const { return output_; }
 
   /// The last character read while the output was `outputLength` long, or -1
