@@ -596,6 +596,15 @@ TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
   }
 }
 
+// With its output on the terminal too, the game that finds its terminal gone
+// cannot write the line break that ends the run: its output has failed.
+TEST(PausePtyTest, ATerminalThatGoesAwayWithTheOutputOnItFailsTheOutput) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.hangUp();
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+}
+
 // A pause whose prompt cannot be written waits for no key and leaves the
 // terminal alone; the game stops there, as the output has failed. The output
 // goes to a file that may grow only to what the game writes before the
