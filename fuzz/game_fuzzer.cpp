@@ -6,7 +6,9 @@
 //              count as zero);
 //   byte 4     how the pauses behave: odd for a terminal, where a pause takes
 //              one key from the input and finds none once it has ended; even
-//              for a pipe, where a pause takes nothing and always goes on;
+//              for a pipe, where a pause takes nothing and always goes on.
+//              The other seven bits, shifted down, are the write (counted
+//              from 1) at which the output fails for good; 0: it never does;
 //   the rest   standard input.
 
 #include <cctype>
@@ -64,10 +66,10 @@ constexpr std::string_view kFinalScoreOpening = "scored a total of ";
   std::abort();
 }
 
-/// Scripted input whose pauses behave like a terminal's or a pipe's. It keeps
-/// what the game writes and, for every character read, how much had been
-/// written by then, so that each answer can be tied to the question it
-/// answered.
+/// Scripted input whose pauses behave like a terminal's or a pipe's, and
+/// output that may fail at a chosen write. It keeps what the game writes and,
+/// for every character read, how much had been written by then, so that each
+/// answer can be tied to the question it answered.
 class FuzzConsole final : public Console {
  public:
   struct Read {
@@ -75,15 +77,20 @@ class FuzzConsole final : public Console {
     char character;
   };
 
-  FuzzConsole(std::string_view input, bool terminalPauses)
+  FuzzConsole(std::string_view input, bool terminalPauses, int failingWrite)
       : input_(input),
         terminalPauses_(terminalPauses),
+        failingWrite_(failingWrite),
         allowance_(kOneGameAllowance + kAllowancePerByte * input.size()) {
     output_.reserve(allowance_);
     reads_.reserve(input.size());
   }
 
   int readChar() override {
+    if (outputFailed_) {
+      answerAfterOutputFailed();
+      return kEndOfInput;
+    }
     if (next_ == input_.size()) {
       if (++readsAtEndOfInput_ > kMostReadsAtEndOfInput) {
         fail("the game keeps reading after the input has ended", output_);
@@ -99,11 +106,17 @@ class FuzzConsole final : public Console {
   void endLine() override { append("\n"); }
 
   bool pause() override {
+    if (outputFailed_) {
+      answerAfterOutputFailed();
+      return false;
+    }
     if (!terminalPauses_) return true;
     if (next_ == input_.size()) return false;
     ++next_;
     return true;
   }
+
+  bool outputFailed() const override { return outputFailed_; }
 
   std::string_view output() const { return output_; }
 
@@ -124,14 +137,27 @@ class FuzzConsole final : public Console {
   // Failing here, rather than after the run, stops a game that writes
   // without end.
   void append(std::string_view text) {
+    if (++writes_ == failingWrite_) outputFailed_ = true;
+    if (outputFailed_) return;
     if (text.size() > allowance_ - output_.size()) {
       fail("the output outgrows its allowance", output_);
     }
     output_ += text;
   }
 
+  // The first read or pause after the failure is how the game learns of it.
+  void answerAfterOutputFailed() {
+    if (++callsAfterOutputFailed_ > 1) {
+      fail("the game goes on reading after its output failed", output_);
+    }
+  }
+
   std::string_view input_;
   bool terminalPauses_;
+  int failingWrite_;
+  int writes_ = 0;
+  bool outputFailed_ = false;
+  int callsAfterOutputFailed_ = 0;
   std::size_t next_ = 0;
   int readsAtEndOfInput_ = 0;
   std::size_t allowance_;
@@ -249,11 +275,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view input(reinterpret_cast<const char*>(data) + inputStart,
                                size - inputStart);
 
-  FuzzConsole console(input, terminalPauses);
+  const int failingWrite = size > kClockBytes ? data[kClockBytes] >> 1 : 0;
+  FuzzConsole console(input, terminalPauses, failingWrite);
   FixedClock clock(static_cast<std::time_t>(seconds));
   const int status = runGame(console, clock);
 
   const std::string_view output = console.output();
+  // What was written before the failure is cut off anywhere; the rest of
+  // the checks are for whole texts.
+  if (console.outputFailed()) {
+    if (status != kExitOutputFailed) {
+      fail("a game whose output failed ends with a status other than 74",
+           output);
+    }
+    return 0;
+  }
   if (output.substr(0, kTitleAndMenu.size()) != kTitleAndMenu) {
     fail("the output does not begin with the title and menu", output);
   }

@@ -117,11 +117,12 @@ void writeNumber(Console& console, int number) {
   console.write(first);
 }
 
-/// Ends the run early because the input has gone, leaving the shell's prompt
-/// on a line of its own.
-int stopAtEndOfInput(Console& console, int status) {
-  console.endLine();
-  return status;
+/// Ends the run early because the input or the output has gone. With the
+/// input gone, it leaves the shell's prompt on a line of its own and ends
+/// with `statusAtEndOfInput`; with the output gone, it writes nothing more.
+int stopEarly(Console& console, int statusAtEndOfInput) {
+  if (!console.outputFailed()) console.endLine();
+  return console.outputFailed() ? kExitOutputFailed : statusAtEndOfInput;
 }
 
 }  // namespace
@@ -134,12 +135,12 @@ int runGame(Console& console, Clock& clock) {
   for (;;) {
     // The player who leaves at the menu has declined to play, as with Q.
     if (!readChoice(console, menuChoice)) {
-      return stopAtEndOfInput(console, kExitSuccess);
+      return stopEarly(console, kExitSuccess);
     }
     if (menuChoice == 'p' || menuChoice == 'P') break;
     if (menuChoice == 'i' || menuChoice == 'I') {
       if (!showInstructions(console)) {
-        return stopAtEndOfInput(console, kExitUnfinished);
+        return stopEarly(console, kExitUnfinished);
       }
       break;
     }
@@ -152,7 +153,7 @@ int runGame(Console& console, Clock& clock) {
   const int highestQuestionNumber = kLastQuestionNumber;
   const int drawRange = highestQuestionNumber - lowestQuestionNumber + 1;
   console.write(kGameStart);
-  if (!console.pause()) return stopAtEndOfInput(console, kExitUnfinished);
+  if (!console.pause()) return stopEarly(console, kExitUnfinished);
 
   int score = 0;
   Question question{};
@@ -169,7 +170,7 @@ int runGame(Console& console, Clock& clock) {
 
     char answer = '\0';
     if (!readChoice(console, answer)) {
-      return stopAtEndOfInput(console, kExitUnfinished);
+      return stopEarly(console, kExitUnfinished);
     }
     answer =
         static_cast<char>(std::tolower(static_cast<unsigned char>(answer)));
@@ -189,6 +190,6 @@ int runGame(Console& console, Clock& clock) {
   writeNumber(console, score);
   console.write(rating.closing);
   // The game is over, so a closing pause that finds no key still ends well.
-  if (!console.pause()) return stopAtEndOfInput(console, kExitSuccess);
+  if (!console.pause()) return stopEarly(console, kExitSuccess);
   return kExitSuccess;
 }

@@ -6,7 +6,7 @@
 #include "stdio_console.h"
 
 int main() {
-  StdioConsole console(stdin, stdout, pauseForKey);
+  StdioConsole console(stdin, stdout, stderr, pauseForKey);
   SystemClock clock;
   return runGame(console, clock);
 }

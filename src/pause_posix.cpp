@@ -292,8 +292,11 @@ bool waitForKey() {
 }  // namespace
 
 bool pauseForKey() {
-  std::fputs("Press any key to continue . . . ", stdout);
-  std::fflush(stdout);
+  // A prompt that nobody can see asks for no key: the terminal is left alone.
+  if (std::fputs("Press any key to continue . . . ", stdout) == EOF ||
+      std::fflush(stdout) == EOF) {
+    return false;
+  }
 
   // With no terminal there is no key to press: piped or redirected input is
   // left whole for the game's own reads.
@@ -302,7 +305,8 @@ bool pauseForKey() {
     keyArrived = waitForKey();
   }
 
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
+  if (std::fputs("\n", stdout) == EOF || std::fflush(stdout) == EOF) {
+    return false;
+  }
   return keyArrived;
 }

@@ -294,6 +294,28 @@ TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
   }
 }
 
+TEST(GameTest, OutputThatFailsStopsTheGameAtOnce) {
+  const std::string answers = oneAnswerPerLine(answersWithCorrect(kSeed, 20));
+  // The output fails at each write in turn: before every read and pause of a
+  // whole game, and at the line end that closes a run whose input ended.
+  for (const std::string& input : {"i\n" + answers, std::string("p\nab")}) {
+    MemoryConsole unfailing(input);
+    FixedClock clock(kSeed);
+    runGame(unfailing, clock);
+    ASSERT_GT(unfailing.writes(), 0);
+    for (int failingWrite = 1; failingWrite <= unfailing.writes();
+         ++failingWrite) {
+      SCOPED_TRACE(input.substr(0, 4) + ", failing write " +
+                   std::to_string(failingWrite));
+      MemoryConsole console(input, 0, failingWrite);
+      FixedClock sameClock(kSeed);
+      EXPECT_EQ(runGame(console, sameClock), kExitOutputFailed);
+      EXPECT_LE(console.callsAfterOutputFailed(), 1)
+          << "the game read on after it was told the output had failed";
+    }
+  }
+}
+
 // Reads the clock and notes how many pauses came before.
 class WatchingClock final : public Clock {
  public:

@@ -204,6 +204,7 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
     std::string input;
     int failingPause;
     int status;
+    int failingWrite = 0;
   };
   // Every road through the game: each menu choice, each end of input, the
   // highest and lowest ratings.
@@ -217,10 +218,11 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
       {"end of input mid-game", "p\na\nb\n", 0, 1},
       {"input gone at the instructions' pause", "i\n" + rightAnswers, 1, 1},
       {"input gone at the closing pause", "p\n" + rightAnswers, 2, 0},
+      {"output failing mid-game", "p\n" + rightAnswers, 0, 74, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console(c.input, c.failingPause);
+    MemoryConsole console(c.input, c.failingPause, c.failingWrite);
     const CountedGame game = playCounting(console);
 
     EXPECT_EQ(game.allocations, 0);
@@ -249,7 +251,7 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
       sameGame.output().size() -
       sameGame.pauses() * (sizeof MemoryConsole::kPauseMark - 1));
 
-  StdioConsole console(input, output, pauseWithKey);
+  StdioConsole console(input, output, stderr, pauseWithKey);
   const CountedGame game = playCounting(console);
 
   EXPECT_EQ(game.allocations, 0);
@@ -258,6 +260,35 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
   EXPECT_EQ(std::ftell(output), expectedLength);
   std::fclose(input);
   std::fclose(output);
+}
+
+TEST(NoHeapTest, AGameOverTheStdioConsoleWhoseOutputFailsAllocatesNothing) {
+  // The files are opened, and the buffers set, before counting starts. The
+  // output is a file opened for reading only, so that every write fails.
+  const std::string path = testing::TempDir() + "ponderoo_no_heap_refused";
+  std::fclose(std::fopen(path.c_str(), "wb"));
+  std::FILE* refusingOutput = std::fopen(path.c_str(), "rb");
+  std::FILE* input = std::tmpfile();
+  std::FILE* errors = std::tmpfile();
+  ASSERT_NE(refusingOutput, nullptr);
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(errors, nullptr);
+  char inputBuffer[256];
+  char errorsBuffer[256];
+  std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
+  std::setvbuf(errors, errorsBuffer, _IOFBF, sizeof errorsBuffer);
+
+  StdioConsole console(input, refusingOutput, errors, pauseWithKey);
+  const CountedGame game = playCounting(console);
+
+  EXPECT_EQ(game.allocations, 0);
+  EXPECT_EQ(game.releases, 0);
+  EXPECT_EQ(game.status, 74);
+  EXPECT_GT(std::ftell(errors), 0) << "the failure was not told";
+  std::fclose(refusingOutput);
+  std::fclose(input);
+  std::fclose(errors);
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ struct GameOptions {
   // Where the game's standard output goes instead of the terminal, which
   // then only echoes the keys.
   std::string outputFile;
+  // How many bytes the game may write to that file; beyond them its writes
+  // fail.
+  rlim_t outputLimit = RLIM_INFINITY;
 };
 
 GameOptions underNohup() {
@@ -372,6 +375,11 @@ class PlayedGame {
       // Ctrl-\ ends the game with a core dump, which no one needs here.
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
+      if (options.outputLimit != RLIM_INFINITY) {
+        const rlimit fileSize{options.outputLimit, options.outputLimit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::signal(SIGXFSZ, SIG_IGN);
+      }
       for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
       if (!options.outputFile.empty()) {
         const int output = open(options.outputFile.c_str(), O_WRONLY);
@@ -594,6 +602,34 @@ TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
         << "more than the pause's line break and one more:\n"
         << game.screen().substr(game.screen().rfind(kPrompt));
   }
+}
+
+// With its output on the terminal too, the game that finds its terminal gone
+// cannot write the line break that ends the run: its output has failed.
+TEST(PausePtyTest, ATerminalThatGoesAwayWithTheOutputOnItFailsTheOutput) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.hangUp();
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+}
+
+// A pause whose prompt cannot be written waits for no key and leaves the
+// terminal alone; the game stops there, as the output has failed. The output
+// goes to a file that may grow only to what the game writes before the
+// prompt, as a first game shows.
+TEST(PausePtyTest, APromptThatCannotBeWrittenWaitsForNoKey) {
+  const std::string file = testing::TempDir() + "ponderoo_prompt_refused";
+  GameOptions limited = withOutputTo(file);
+  {
+    PlayedGame unlimited(limited);
+    ASSERT_TRUE(unlimited.reach(Pause::kFirst));
+    limited.outputLimit = unlimited.screen().find(kPrompt);
+  }
+  PlayedGame game(limited);
+  game.type("p\r");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+  EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  EXPECT_EQ(game.screen().size(), limited.outputLimit);
 }
 
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {

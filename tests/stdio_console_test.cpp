@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -73,7 +75,7 @@ bool keyPressed() { return true; }
 TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
   Input input("bytes_in", std::string("a\xff\x80\0", 4));
   BufferedOutput output("bytes_out");
-  StdioConsole console(input.get(), output.get(), keyPressed);
+  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
   EXPECT_EQ(console.readChar(), 'a');
   EXPECT_EQ(console.readChar(), 0xff);
   EXPECT_EQ(console.readChar(), 0x80);
@@ -85,7 +87,7 @@ TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
 TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
   Input input("prompt_in", "p");
   BufferedOutput output("prompt_out");
-  StdioConsole console(input.get(), output.get(), keyPressed);
+  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
   console.write("Which one is it?");
   console.write(": ");
   EXPECT_EQ(output.onDisk(), "");
@@ -96,7 +98,7 @@ TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
 TEST(StdioConsoleTest, EndLineBreaksTheLineAndFlushes) {
   Input input("line_in", "");
   BufferedOutput output("line_out");
-  StdioConsole console(input.get(), output.get(), keyPressed);
+  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
   console.write("a. Obiwan");
   console.endLine();
   EXPECT_EQ(output.onDisk(), "a. Obiwan\n");
@@ -116,7 +118,7 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
     SCOPED_TRACE(result);
     Input input("pause_in", "");
     BufferedOutput output("pause_out");
-    StdioConsole console(input.get(), output.get(), recordingPause);
+    StdioConsole console(input.get(), output.get(), stderr, recordingPause);
     pausedOutput = &output;
     pauseResult = result;
     console.write("You scored a total of 500");
@@ -124,6 +126,104 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
     EXPECT_EQ(seenAtPause, "You scored a total of 500");
     pausedOutput = nullptr;
   }
+}
+
+// Output failures. A console that has seen one reads nothing and pauses
+// nothing more, and says why exactly once.
+constexpr char kFailureMessage[] =
+    "ponderoo: cannot write to standard output: ";
+
+int pausesTaken = 0;
+bool countingPause() {
+  ++pausesTaken;
+  return true;
+}
+
+// The tests below the first need a device that is always full; they skip
+// where there is none.
+std::FILE* openFullDevice() { return std::fopen("/dev/full", "wb"); }
+
+TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
+  Input input("refused_in", "p\n");
+  // Opened for reading only, so that every write to it fails.
+  Input refusingOutput("refused_out", "");
+  BufferedOutput errors("refused_errors");
+  pausesTaken = 0;
+  StdioConsole console(input.get(), refusingOutput.get(), errors.get(),
+                       countingPause);
+  console.write("Which one is it?");
+  EXPECT_TRUE(console.outputFailed());
+  console.write(": ");
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+  EXPECT_FALSE(console.pause());
+  console.endLine();
+  EXPECT_EQ(pausesTaken, 0);
+  EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
+  std::fflush(errors.get());
+  const std::string told = errors.onDisk();
+  EXPECT_TRUE(told.starts_with(kFailureMessage)) << told;
+  EXPECT_EQ(told.find('\n'), told.size() - 1) << "not one line: " << told;
+}
+
+TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
+  struct Case {
+    const char* name;
+    void (*flush)(StdioConsole&);
+  };
+  const Case cases[] = {
+      {"line end", [](StdioConsole& console) { console.endLine(); }},
+      {"read",
+       [](StdioConsole& console) {
+         EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+       }},
+      {"pause", [](StdioConsole& console) { EXPECT_FALSE(console.pause()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* full = openFullDevice();
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+    char buffer[4096];
+    std::setvbuf(full, buffer, _IOFBF, sizeof buffer);
+    Input input("full_in", "p\n");
+    BufferedOutput errors("full_errors");
+    pausesTaken = 0;
+    StdioConsole console(input.get(), full, errors.get(), countingPause);
+    console.write("a. Obiwan");
+    ASSERT_FALSE(console.outputFailed()) << "the buffer did not take the text";
+    c.flush(console);
+    EXPECT_TRUE(console.outputFailed());
+    EXPECT_EQ(pausesTaken, 0);
+    EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
+    std::fflush(errors.get());
+    EXPECT_EQ(errors.onDisk(),
+              std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");
+    std::fclose(full);
+  }
+}
+
+// The platform's pause writes its prompt itself, and some cannot tell that
+// it failed; the console finds out from the stream.
+std::FILE* promptOutput = nullptr;
+bool promptingPause() {
+  std::fputs("Press any key to continue . . . ", promptOutput);
+  std::fflush(promptOutput);
+  return true;
+}
+
+TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
+  std::FILE* full = openFullDevice();
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  Input input("prompt_full_in", "");
+  BufferedOutput errors("prompt_full_errors");
+  promptOutput = full;
+  StdioConsole console(input.get(), full, errors.get(), promptingPause);
+  EXPECT_FALSE(console.pause());
+  EXPECT_TRUE(console.outputFailed());
+  std::fflush(errors.get());
+  EXPECT_EQ(errors.onDisk(),
+            std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");
+  promptOutput = nullptr;
+  std::fclose(full);
 }
 
 }  // namespace

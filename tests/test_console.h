@@ -21,29 +21,47 @@ class MemoryConsole final : public Console {
   static constexpr std::size_t kOutputSize = std::size_t{64} * 1024;
 
   /// `failingPause` counts from 1; that pause finds the input gone. Zero
-  /// means every pause gets its key.
-  explicit MemoryConsole(std::string_view input, int failingPause = 0)
-      : input_(input), failingPause_(failingPause) {}
+  /// means every pause gets its key. `failingWrite` counts writes and line
+  /// ends from 1; that one and all after it fail, as when a disk fills up.
+  /// Zero means the output never fails.
+  explicit MemoryConsole(std::string_view input, int failingPause = 0,
+                         int failingWrite = 0)
+      : input_(input),
+        failingPause_(failingPause),
+        failingWrite_(failingWrite) {}
 
   int readChar() override {
+    if (outputFailed_) {
+      ++callsAfterOutputFailed_;
+      return kEndOfInput;
+    }
     ++reads_;
     if (next_ == input_.size()) return kEndOfInput;
     return static_cast<unsigned char>(input_[next_++]);
   }
 
-  void write(const char* text) override { append(text, std::strlen(text)); }
+  void write(const char* text) override {
+    if (writeSucceeds()) append(text, std::strlen(text));
+  }
 
   void endLine() override {
+    if (!writeSucceeds()) return;
     append("\n", 1);
     flushedLength_ = length_;
   }
 
   bool pause() override {
+    if (outputFailed_) {
+      ++callsAfterOutputFailed_;
+      return false;
+    }
     ++pauses_;
     if (pauses_ == failingPause_) return false;
     append(kPauseMark, sizeof kPauseMark - 1);
     return true;
   }
+
+  bool outputFailed() const override { return outputFailed_; }
 
   std::string_view output() const { return {output_, length_}; }
   /// The output up to the last end of line: what the player surely sees.
@@ -51,9 +69,18 @@ class MemoryConsole final : public Console {
   bool overflowed() const { return overflowed_; }
   int pauses() const { return pauses_; }
   int reads() const { return reads_; }
+  int writes() const { return writes_; }
+  /// Reads and pauses asked for after the output failed. The first is how
+  /// the game learns of it; any other is a game that did not stop.
+  int callsAfterOutputFailed() const { return callsAfterOutputFailed_; }
   std::size_t unreadInput() const { return input_.size() - next_; }
 
  private:
+  bool writeSucceeds() {
+    if (++writes_ == failingWrite_) outputFailed_ = true;
+    return !outputFailed_;
+  }
+
   void append(const char* text, std::size_t count) {
     if (count > kOutputSize - length_) {
       count = kOutputSize - length_;
@@ -66,8 +93,12 @@ class MemoryConsole final : public Console {
   std::string_view input_;
   std::size_t next_ = 0;
   int failingPause_;
+  int failingWrite_;
   int pauses_ = 0;
   int reads_ = 0;
+  int writes_ = 0;
+  bool outputFailed_ = false;
+  int callsAfterOutputFailed_ = 0;
   char output_[kOutputSize]{};
   std::size_t length_ = 0;
   std::size_t flushedLength_ = 0;
