@@ -25,6 +25,9 @@
 #include <string>
 #include <thread>
 
+#include "catalogue.h"
+#include "question.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -440,6 +443,38 @@ void expectOneAnswerTaken(PlayedGame& game, size_t from) {
       << game.screen().substr(from);
 }
 
+// Checks that question `turn`, shown after `from`, was answered with `letter`:
+// its verdict is the one that letter earns for the entry shown. Returns where
+// the verdict's line ends, or npos.
+size_t expectAnsweredWith(PlayedGame& game, int turn, char letter,
+                          size_t from) {
+  const std::string banner =
+      "QUESTION #" + std::to_string(turn) + "*****************\r\n";
+  const size_t textStart = game.waitFor(banner, from);
+  if (textStart == std::string::npos) return std::string::npos;
+  const size_t lineEnd = game.waitFor("\r\n", textStart);
+  if (lineEnd == std::string::npos) return std::string::npos;
+  const size_t textEnd = lineEnd - 2;
+  const std::string text = game.screen().substr(textStart, textEnd - textStart);
+  char answer = '\0';
+  for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;
+       ++number) {
+    Question entry{};
+    loadQuestion(number, entry);
+    if (text == entry.text) answer = entry.answer;
+  }
+  EXPECT_NE(answer, '\0') << "no entry asks \"" << text << "\"";
+  const size_t verdictEnd = game.waitFor(" points!!! ", textEnd);
+  if (verdictEnd == std::string::npos) return std::string::npos;
+  const char* verdict =
+      answer == letter ? "You are correct!" : "How could you get that wrong?!";
+  const std::string shown = game.screen().substr(textEnd, verdictEnd - textEnd);
+  EXPECT_NE(shown.find(verdict), std::string::npos)
+      << "the verdict on question " << turn << ", whose answer is " << answer
+      << ", is not the one that " << letter << " earns:" << shown;
+  return verdictEnd;
+}
+
 TEST(PausePtyTest, WaitsForAKeyInKeyModeWithoutEchoingIt) {
   PlayedGame game;
   ASSERT_TRUE(game.reach(Pause::kFirst));
@@ -490,6 +525,43 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+// A key and the next answer typed in one go, as by a quick typist: the pause
+// takes the key and no more, and the answer goes to the first question.
+TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
+  struct Case {
+    const char* name;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"letter", "k"},
+      {"é in UTF-8", "\xc3\xa9"},
+      // The lowest UTF-8 lead byte, 0xc2, leads both of these.
+      {"£ in UTF-8", "\xc2\xa3"},
+      {"° in UTF-8", "\xc2\xb0"},
+      {"four-byte UTF-8 character", "\xf0\x9f\x8e\xac"},
+      {"up arrow", "\x1b[A"},
+      // A terminal that does not speak UTF-8: the one byte looks like the
+      // lead of a three-byte character, which the answer then breaks.
+      {"é in Latin-1", "\xe9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    game.type(c.key + "b\r");
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    const size_t answered = expectAnsweredWith(
+        game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
+    ASSERT_NE(answered, std::string::npos);
+    game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
+    EXPECT_TRUE(game.staysQuiet());
+    EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+        << "more than one answer taken:\n"
+        << game.screen().substr(pauseEnd);
   }
 }
 
@@ -666,6 +738,32 @@ TEST(PausePtyTest, KeysTypedAheadOfThePause) {
     EXPECT_EQ(game.screen().find(beyond), std::string::npos)
         << game.screen().substr(pauseEnd);
   }
+}
+
+// What the game read ahead of the pause, the rest of the menu line, was typed
+// before the key and is answered first; the answer that came with the key
+// follows it.
+TEST(PausePtyTest, AnAnswerTypedWithTheKeyComesAfterThoseTypedAhead) {
+  // a and c alternate, so that the last answer taken first, in front of the
+  // others, gives every question the other letter. 39 of the 66 entries are
+  // answered a or c: the verdicts would miss that in all twenty turns in
+  // fewer than one game in 10^7.
+  std::string answers;
+  for (int turn = 1; turn <= 20; ++turn) answers += turn % 2 == 1 ? 'a' : 'c';
+  PlayedGame game;
+  game.type(std::string("p").append(answers, 0, 19).append("\r"));
+  size_t at = game.waitFor(kPrompt);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type(std::string("\xe9").append(answers, 19).append("\r"));
+  for (int turn = 1; turn <= 20 && at != std::string::npos; ++turn) {
+    at = expectAnsweredWith(game, turn, answers[turn - 1], at);
+  }
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, at), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
 
 }  // namespace
