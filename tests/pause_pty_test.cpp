@@ -203,6 +203,12 @@ class PlayedGame {
 
   const termios& settingsAtStart() const { return settingsAtStart_; }
 
+  /// Puts the terminal's settings back as they were at the start, as a shell
+  /// does when a job stops.
+  void resetSettings() const {
+    tcsetattr(terminal_, TCSANOW, &settingsAtStart_);
+  }
+
   /// Waits until the terminal is in key mode (or out of it), as it is when
   /// the pause holds it.
   bool waitForKeyMode(bool wanted = true) {
@@ -660,6 +666,16 @@ TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
   }
 }
 
+// Ctrl-Z at the pause, and `fg`: the terminal is the shell's while the game
+// is stopped.
+void stopAndBringBack(PlayedGame& game) {
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()))
+      << "stopped with the terminal still in key mode";
+  game.resume(ShellCommand::kForeground);
+}
+
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
   struct Case {
     const char* name;
@@ -667,12 +683,23 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     GameOptions options = {};
   };
   const Case cases[] = {
-      {"Ctrl-Z, then fg",
+      {"Ctrl-Z, then fg", stopAndBringBack},
+      {"Ctrl-Z, then fg, twice",
        [](PlayedGame& game) {
-         game.type("\x1a");
-         EXPECT_EQ(game.waitForStop(), SIGTSTP);
-         EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()))
-             << "stopped with the terminal still in key mode";
+         stopAndBringBack(game);
+         ASSERT_TRUE(game.waitForKeyMode());
+         stopAndBringBack(game);
+       }},
+      // A signal ignored from the start stays ignored; the others are still
+      // handled.
+      {"Ctrl-Z under nohup", stopAndBringBack, underNohup()},
+      // SIGSTOP cannot be caught, so only SIGCONT tells the game to take the
+      // terminal again, which the shell has reset meanwhile.
+      {"SIGSTOP, the terminal reset, then SIGCONT",
+       [](PlayedGame& game) {
+         game.signal(SIGSTOP);
+         EXPECT_EQ(game.waitForStop(), SIGSTOP);
+         game.resetSettings();
          game.resume(ShellCommand::kForeground);
        }},
       {"Ctrl-Z, bg, then fg",
@@ -704,6 +731,27 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
   }
+}
+
+// The pause's handlers are its own: once it has ended, Ctrl-Z and `fg` at an
+// answer leave the game waiting for it as any program would.
+TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type("k");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(game.waitFor(kAnswerPrompt, pauseEnd), std::string::npos);
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kForeground);
+  EXPECT_TRUE(game.staysQuiet()) << "the question did not wait on";
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating = game.waitFor("You scored a total of ", pauseEnd);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
 
 TEST(PausePtyTest, KeysTypedAheadOfThePause) {
