@@ -3,14 +3,17 @@
 // program at once and nothing of it shows. Every way out of the pause,
 // signals included, puts the terminal's settings back as they were found.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "pause.h"
 
@@ -199,14 +202,21 @@ int continuationCount(unsigned char lead) {
   return 0;
 }
 
-/// Consumes the rest of a UTF-8 character led by `lead`. A byte that breaks
-/// the character ends it; a terminal that does not speak UTF-8 sends no
-/// continuation bytes, and the wait for them lapses.
-void readRestOfCharacter(unsigned char lead) {
+/// A byte read while looking for the rest of a key that turned out to be no
+/// part of it, or none.
+using NotOfKey = std::optional<unsigned char>;
+
+/// Consumes the rest of a UTF-8 character led by `lead`. A terminal that does
+/// not speak UTF-8 sends no continuation bytes: the wait for them lapses, or
+/// the next key comes instead. A byte that breaks the character ends it and
+/// is returned, being no part of it.
+NotOfKey readRestOfCharacter(unsigned char lead) {
   unsigned char byte;
   for (int left = continuationCount(lead); left > 0; --left) {
-    if (!readMoreOfKey(byte) || !isContinuationByte(byte)) return;
+    if (!readMoreOfKey(byte)) return std::nullopt;
+    if (!isContinuationByte(byte)) return byte;
   }
+  return std::nullopt;
 }
 
 /// Consumes a control sequence after "Esc [" or "Esc O": parameter and
@@ -226,17 +236,54 @@ void readRestOfControlSequence(unsigned char introducer) {
 
 /// Consumes whatever else the key press whose first byte is `first` sent: the
 /// rest of a UTF-8 character, of an escape sequence, or of an Alt
-/// combination (Esc and a key, an escape sequence included).
-void readRestOfKey(unsigned char first) {
+/// combination (Esc and a key, an escape sequence included). Returns the byte
+/// after the key when it had to be read to find the key's end.
+NotOfKey readRestOfKey(unsigned char first) {
   unsigned char byte = first;
   while (byte == kEscape) {
-    if (!readMoreOfKey(byte)) return;  // a lone Esc
+    if (!readMoreOfKey(byte)) return std::nullopt;  // a lone Esc
     if (byte == '[' || byte == 'O') {
       readRestOfControlSequence(byte);
-      return;
+      return std::nullopt;
     }
   }
-  readRestOfCharacter(byte);
+  return readRestOfCharacter(byte);
+}
+
+/// Puts `byte`, read from the terminal after the key, in the way of the
+/// game's next read. The standard input stream may still hold the rest of a
+/// line the game read before the pause: that was typed first and must be read
+/// first, and ungetc would put the byte in front of it. So the stream's buffer
+/// is filled again, from a pipe that stands in for the terminal for a moment,
+/// with what it held and then the byte. Keys typed meanwhile wait in the
+/// terminal, behind both.
+void leaveForGame(unsigned char byte) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return;
+  const int terminal = dup(STDIN_FILENO);
+  if (terminal >= 0) {
+    // Empty, the pipe ends the stream's read at once instead of waiting.
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+    dup2(pipeEnds[0], STDIN_FILENO);
+    // A buffer that the C library sized itself holds at most BUFSIZ bytes.
+    unsigned char held[BUFSIZ + 1];
+    std::size_t count = 0;
+    for (int c; count < BUFSIZ && (c = std::getc(stdin)) != EOF;) {
+      held[count++] = static_cast<unsigned char>(c);
+    }
+    std::clearerr(stdin);
+    held[count++] = byte;
+    if (write(pipeEnds[1], held, count) == static_cast<ssize_t>(count)) {
+      // One read takes it all into the stream; the byte that it returns goes
+      // back where it came from.
+      std::ungetc(std::getc(stdin), stdin);
+    }
+    dup2(terminal, STDIN_FILENO);
+    close(terminal);
+  }
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 /// Blocks the handled signals for its lifetime, so that the pause's own
@@ -278,7 +325,8 @@ bool waitForKey() {
 
   unsigned char first;
   const bool keyArrived = readByte(first, kNoTimeout) == ReadResult::kByte;
-  if (keyArrived) readRestOfKey(first);
+  NotOfKey notOfKey;
+  if (keyArrived) notOfKey = readRestOfKey(first);
 
   {
     SignalsHeld held;
@@ -286,6 +334,7 @@ bool waitForKey() {
     leaveKeyMode();
   }
   restoreHandlers(saved);
+  if (notOfKey) leaveForGame(*notOfKey);
   return keyArrived;
 }
 

@@ -31,6 +31,17 @@ bool sameContent(const Question& a, const Question& b) {
 }
 
 TEST(CatalogueTest, EveryNumberLoadsACompleteEntry) {
+  // The answer letters of entries 1 to 66, ten to a line.
+  constexpr char kAnswers[] =
+      "dcdaabaabb"  // 1 to 10
+      "cbbcbaccad"  // 11 to 20
+      "cacbacbbaa"  // 21 to 30
+      "cccbadcada"  // 31 to 40
+      "ccbbdcbcac"  // 41 to 50
+      "bdaadabadc"  // 51 to 60
+      "cbcadb";     // 61 to 66
+  static_assert(sizeof kAnswers - 1 ==
+                kLastQuestionNumber - kFirstQuestionNumber + 1);
   std::map<char, int> letters;
   for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;
        ++number) {
@@ -43,6 +54,7 @@ TEST(CatalogueTest, EveryNumberLoadsACompleteEntry) {
       EXPECT_GT(std::strlen(choice), 0u);
     }
     EXPECT_EQ(question.points, 25);
+    EXPECT_EQ(question.answer, kAnswers[number - kFirstQuestionNumber]);
     ++letters[question.answer];
   }
   const std::map<char, int> expected = {

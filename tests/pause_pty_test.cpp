@@ -25,6 +25,9 @@
 #include <string>
 #include <thread>
 
+#include "catalogue.h"
+#include "question.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -210,6 +213,12 @@ class PlayedGame {
   }
 
   const termios& settingsAtStart() const { return settingsAtStart_; }
+
+  /// Puts the terminal's settings back as they were at the start, as a shell
+  /// does when a job stops.
+  void resetSettings() const {
+    tcsetattr(terminal_, TCSANOW, &settingsAtStart_);
+  }
 
   /// Waits until the terminal is in key mode (or out of it), as it is when
   /// the pause holds it.
@@ -456,6 +465,38 @@ void expectOneAnswerTaken(PlayedGame& game, size_t from) {
       << game.screen().substr(from);
 }
 
+// Checks that question `turn`, shown after `from`, was answered with `letter`:
+// its verdict is the one that letter earns for the entry shown. Returns where
+// the verdict's line ends, or npos.
+size_t expectAnsweredWith(PlayedGame& game, int turn, char letter,
+                          size_t from) {
+  const std::string banner =
+      "QUESTION #" + std::to_string(turn) + "*****************\r\n";
+  const size_t textStart = game.waitFor(banner, from);
+  if (textStart == std::string::npos) return std::string::npos;
+  const size_t lineEnd = game.waitFor("\r\n", textStart);
+  if (lineEnd == std::string::npos) return std::string::npos;
+  const size_t textEnd = lineEnd - 2;
+  const std::string text = game.screen().substr(textStart, textEnd - textStart);
+  char answer = '\0';
+  for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;
+       ++number) {
+    Question entry{};
+    loadQuestion(number, entry);
+    if (text == entry.text) answer = entry.answer;
+  }
+  EXPECT_NE(answer, '\0') << "no entry asks \"" << text << "\"";
+  const size_t verdictEnd = game.waitFor(" points!!! ", textEnd);
+  if (verdictEnd == std::string::npos) return std::string::npos;
+  const char* verdict =
+      answer == letter ? "You are correct!" : "How could you get that wrong?!";
+  const std::string shown = game.screen().substr(textEnd, verdictEnd - textEnd);
+  EXPECT_NE(shown.find(verdict), std::string::npos)
+      << "the verdict on question " << turn << ", whose answer is " << answer
+      << ", is not the one that " << letter << " earns:" << shown;
+  return verdictEnd;
+}
+
 TEST(PausePtyTest, WaitsForAKeyInKeyModeWithoutEchoingIt) {
   PlayedGame game;
   ASSERT_TRUE(game.reach(Pause::kFirst));
@@ -506,6 +547,43 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+// A key and the next answer typed in one go, as by a quick typist: the pause
+// takes the key and no more, and the answer goes to the first question.
+TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
+  struct Case {
+    const char* name;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"letter", "k"},
+      {"é in UTF-8", "\xc3\xa9"},
+      // The lowest UTF-8 lead byte, 0xc2, leads both of these.
+      {"£ in UTF-8", "\xc2\xa3"},
+      {"° in UTF-8", "\xc2\xb0"},
+      {"four-byte UTF-8 character", "\xf0\x9f\x8e\xac"},
+      {"up arrow", "\x1b[A"},
+      // A terminal that does not speak UTF-8: the one byte looks like the
+      // lead of a three-byte character, which the answer then breaks.
+      {"é in Latin-1", "\xe9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    game.type(c.key + "b\r");
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    const size_t answered = expectAnsweredWith(
+        game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
+    ASSERT_NE(answered, std::string::npos);
+    game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
+    EXPECT_TRUE(game.staysQuiet());
+    EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+        << "more than one answer taken:\n"
+        << game.screen().substr(pauseEnd);
   }
 }
 
@@ -632,6 +710,16 @@ TEST(PausePtyTest, APromptThatCannotBeWrittenWaitsForNoKey) {
   EXPECT_EQ(game.screen().size(), limited.outputLimit);
 }
 
+// Ctrl-Z at the pause, and `fg`: the terminal is the shell's while the game
+// is stopped.
+void stopAndBringBack(PlayedGame& game) {
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()))
+      << "stopped with the terminal still in key mode";
+  game.resume(ShellCommand::kForeground);
+}
+
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
   struct Case {
     const char* name;
@@ -639,12 +727,23 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     GameOptions options = {};
   };
   const Case cases[] = {
-      {"Ctrl-Z, then fg",
+      {"Ctrl-Z, then fg", stopAndBringBack},
+      {"Ctrl-Z, then fg, twice",
        [](PlayedGame& game) {
-         game.type("\x1a");
-         EXPECT_EQ(game.waitForStop(), SIGTSTP);
-         EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()))
-             << "stopped with the terminal still in key mode";
+         stopAndBringBack(game);
+         ASSERT_TRUE(game.waitForKeyMode());
+         stopAndBringBack(game);
+       }},
+      // A signal ignored from the start stays ignored; the others are still
+      // handled.
+      {"Ctrl-Z under nohup", stopAndBringBack, underNohup()},
+      // SIGSTOP cannot be caught, so only SIGCONT tells the game to take the
+      // terminal again, which the shell has reset meanwhile.
+      {"SIGSTOP, the terminal reset, then SIGCONT",
+       [](PlayedGame& game) {
+         game.signal(SIGSTOP);
+         EXPECT_EQ(game.waitForStop(), SIGSTOP);
+         game.resetSettings();
          game.resume(ShellCommand::kForeground);
        }},
       {"Ctrl-Z, bg, then fg",
@@ -676,6 +775,27 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
   }
+}
+
+// The pause's handlers are its own: once it has ended, Ctrl-Z and `fg` at an
+// answer leave the game waiting for it as any program would.
+TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type("k");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(game.waitFor(kAnswerPrompt, pauseEnd), std::string::npos);
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kForeground);
+  EXPECT_TRUE(game.staysQuiet()) << "the question did not wait on";
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating = game.waitFor("You scored a total of ", pauseEnd);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
 
 TEST(PausePtyTest, KeysTypedAheadOfThePause) {
@@ -710,6 +830,32 @@ TEST(PausePtyTest, KeysTypedAheadOfThePause) {
     EXPECT_EQ(game.screen().find(beyond), std::string::npos)
         << game.screen().substr(pauseEnd);
   }
+}
+
+// What the game read ahead of the pause, the rest of the menu line, was typed
+// before the key and is answered first; the answer that came with the key
+// follows it.
+TEST(PausePtyTest, AnAnswerTypedWithTheKeyComesAfterThoseTypedAhead) {
+  // a and c alternate, so that the last answer taken first, in front of the
+  // others, gives every question the other letter. 39 of the 66 entries are
+  // answered a or c: the verdicts would miss that in all twenty turns in
+  // fewer than one game in 10^7.
+  std::string answers;
+  for (int turn = 1; turn <= 20; ++turn) answers += turn % 2 == 1 ? 'a' : 'c';
+  PlayedGame game;
+  game.type(std::string("p").append(answers, 0, 19).append("\r"));
+  size_t at = game.waitFor(kPrompt);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type(std::string("\xe9").append(answers, 19).append("\r"));
+  for (int turn = 1; turn <= 20 && at != std::string::npos; ++turn) {
+    at = expectAnsweredWith(game, turn, answers[turn - 1], at);
+  }
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, at), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+// The seed is the time of day: a clock stuck at one value would ask the same
+// questions in every game.
+TEST(SystemClockTest, TellsTheCalendarTime) {
+  SystemClock clock;
+  const std::time_t before = std::time(nullptr);
+  const auto now = clock.now();
+  const std::time_t after = std::time(nullptr);
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
+}  // namespace
