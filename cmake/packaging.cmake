@@ -26,6 +26,16 @@ else()
   set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH
     "Where the program is installed, relative to the prefix")
   install(TARGETS ponderoo RUNTIME DESTINATION ${PONDEROO_INSTALL_GAMESDIR})
+  # A stripped install (the package's, or cmake --install --strip) also drops
+  # the .comment section, the compilers' names and versions that every
+  # object file brings along, as Debian's own packages do.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 
   # The package's changelog is written in Debian's format; its newest entry
   # has to name the version being built.
@@ -56,6 +66,14 @@ else()
   install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # Lintian's overrides matter in the package alone, so they are a component
+  # of their own that a plain install leaves out and CPack adds.
+  install(FILES cmake/ponderoo.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ponderoo
+    COMPONENT lintian EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
