@@ -3,6 +3,13 @@
 
 include(GNUInstallDirs)
 
+# Directories made by the installation get the usual mode whatever the
+# builder's umask, so that the package does not depend on it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
+
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
   # notes get CRLF line ends so that Notepad shows them as lines.
@@ -20,6 +27,7 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake")
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
@@ -95,4 +103,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "with one letter a turn, from the keyboard or from a file of answers.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+# The packages' file times: see cpack_project.cmake.
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
+set(CPACK_PONDEROO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(CPACK_PONDEROO_CHANGELOG "${PROJECT_SOURCE_DIR}/doc/changelog")
 include(CPack)
