@@ -3,12 +3,17 @@
 
 include(GNUInstallDirs)
 
-# Directories made by the installation get the usual mode whatever the
-# builder's umask, so that the package does not depend on it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE
-  GROUP_READ GROUP_EXECUTE
-  WORLD_READ WORLD_EXECUTE)
+# Builds in different directories make the same program: the paths that the
+# compiler writes into it (in debug information, for a build that asks for
+# it) are relative to the source tree.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-ffile-prefix-map=/a=. PONDEROO_HAVE_FILE_PREFIX_MAP)
+if(PONDEROO_HAVE_FILE_PREFIX_MAP)
+  foreach(target libponderoo ponderoo)
+    target_compile_options(${target} PRIVATE
+      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+  endforeach()
+endif()
 
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
@@ -103,8 +108,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "with one letter a turn, from the keyboard or from a file of answers.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
-# The packages' file times: see cpack_project.cmake.
+# The packages' file times and directory modes: see cpack_project.cmake and
+# directory_modes.cmake.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/directory_modes.cmake")
 set(CPACK_PONDEROO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(CPACK_PONDEROO_CHANGELOG "${PROJECT_SOURCE_DIR}/doc/changelog")
 include(CPack)
