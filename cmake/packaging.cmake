@@ -3,6 +3,20 @@
 
 include(GNUInstallDirs)
 
+# Builds in different directories make the same program: the paths that the
+# compiler writes into it (in debug information, for a build that asks for
+# it) start at the source tree, and the build directory is ".". The compiler
+# tries the last map first, so the build directory's wins inside the tree.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-ffile-prefix-map=/a=. PONDEROO_HAVE_FILE_PREFIX_MAP)
+if(PONDEROO_HAVE_FILE_PREFIX_MAP)
+  foreach(target libponderoo ponderoo)
+    target_compile_options(${target} PRIVATE
+      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+  endforeach()
+endif()
+
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
   # notes get CRLF line ends so that Notepad shows them as lines.
@@ -20,12 +34,23 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake")
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
   set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH
     "Where the program is installed, relative to the prefix")
   install(TARGETS ponderoo RUNTIME DESTINATION ${PONDEROO_INSTALL_GAMESDIR})
+  # A stripped install (the package's, or cmake --install --strip) also drops
+  # the .comment section, the compilers' names and versions that every
+  # object file brings along, as Debian's own packages do.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 
   # The package's changelog is written in Debian's format; its newest entry
   # has to name the version being built.
@@ -56,12 +81,21 @@ else()
   install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # Lintian's overrides matter in the package alone, so they are a component
+  # of their own that a plain install leaves out and CPack adds.
+  install(FILES cmake/ponderoo.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ponderoo
+    COMPONENT lintian EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake")
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -77,4 +111,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "with one letter a turn, from the keyboard or from a file of answers.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+# The packages' file times and directory modes: see cpack_project.cmake and
+# directory_modes.cmake.
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/directory_modes.cmake")
+set(CPACK_PONDEROO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(CPACK_PONDEROO_CHANGELOG "${PROJECT_SOURCE_DIR}/doc/changelog")
 include(CPack)

@@ -1,0 +1,11 @@
+# Read by cpack before it makes each package (CPACK_PROJECT_CONFIG_FILE).
+
+# CPack gives every member of a package the time SOURCE_DATE_EPOCH names, and
+# so does strip to the Windows program's header. Unless the builder names a
+# time, it is the release's, from the changelog: the same for every build of
+# one release, wherever and whenever it is made.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  include("${CPACK_PONDEROO_CMAKE_DIR}/source_date_epoch.cmake")
+  ponderoo_changelog_seconds("${CPACK_PONDEROO_CHANGELOG}" releaseTime)
+  set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
+endif()
