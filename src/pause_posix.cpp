@@ -58,7 +58,10 @@ void setBlocked(int signalNumber, bool blocked) {
 // way the signal ends a program, so that the shell sees the usual status.
 void endOnSignal(int signalNumber) {
   leaveKeyMode();
-  signal(signalNumber, SIG_DFL);
+  struct sigaction end {};
+  end.sa_handler = SIG_DFL;
+  sigemptyset(&end.sa_mask);
+  sigaction(signalNumber, &end, nullptr);
   setBlocked(signalNumber, false);
   raise(signalNumber);
 }
@@ -302,7 +305,7 @@ bool pauseForKey() {
     keyArrived = waitForKey();
   }
 
-  std::fputs("\n", stdout);
+  std::putc('\n', stdout);
   std::fflush(stdout);
   return keyArrived;
 }
