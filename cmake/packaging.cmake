@@ -3,20 +3,6 @@
 
 include(GNUInstallDirs)
 
-# Builds in different directories make the same program: the paths that the
-# compiler writes into it (in debug information, for a build that asks for
-# it) start at the source tree, and the build directory is ".". The compiler
-# tries the last map first, so the build directory's wins inside the tree.
-include(CheckCXXCompilerFlag)
-check_cxx_compiler_flag(-ffile-prefix-map=/a=. PONDEROO_HAVE_FILE_PREFIX_MAP)
-if(PONDEROO_HAVE_FILE_PREFIX_MAP)
-  foreach(target libponderoo ponderoo)
-    target_compile_options(${target} PRIVATE
-      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
-      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
-  endforeach()
-endif()
-
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
   # notes get CRLF line ends so that Notepad shows them as lines.

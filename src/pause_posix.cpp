@@ -61,7 +61,10 @@ void setBlocked(int signalNumber, bool blocked) {
 // way the signal ends a program, so that the shell sees the usual status.
 void endOnSignal(int signalNumber) {
   leaveKeyMode();
-  signal(signalNumber, SIG_DFL);
+  struct sigaction end {};
+  end.sa_handler = SIG_DFL;
+  sigemptyset(&end.sa_mask);
+  sigaction(signalNumber, &end, nullptr);
   setBlocked(signalNumber, false);
   raise(signalNumber);
 }
@@ -354,7 +357,7 @@ bool pauseForKey() {
     keyArrived = waitForKey();
   }
 
-  if (std::fputs("\n", stdout) == EOF || std::fflush(stdout) == EOF) {
+  if (std::putc('\n', stdout) == EOF || std::fflush(stdout) == EOF) {
     return false;
   }
   return keyArrived;

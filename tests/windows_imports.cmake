@@ -1,5 +1,6 @@
 # Checks that the Windows program is a 32-bit console program for Intel 80386
-# whose import table names only DLLs that every Windows has.
+# whose import table names only DLLs that every Windows has, and that Windows
+# may load it at a random address and never runs its data.
 #
 #   cmake -DPROGRAM=<ponderoo.exe> -DOBJDUMP=<i686-w64-mingw32-objdump>
 #         -P windows_imports.cmake
@@ -29,6 +30,25 @@ if(NOT headers MATCHES "\nSubsystem[\t ]+00000003[\t ]+\\(Windows CUI\\)\n")
   string(APPEND failures "  not a console program\n")
 endif()
 
+# DYNAMIC_BASE (0x0040): the program may be loaded anywhere, so that address
+# space layout randomisation moves it. NX_COMPAT (0x0100): it runs with data
+# execution prevention.
+if(headers MATCHES "\nDllCharacteristics[\t ]+([0-9a-fA-F]+)\n")
+  set(dll_characteristics "${CMAKE_MATCH_1}")
+  math(EXPR characteristics "0x${dll_characteristics}")
+  foreach(flag DYNAMIC_BASE:0x0040 NX_COMPAT:0x0100)
+    string(REPLACE ":" ";" flag "${flag}")
+    list(GET flag 0 name)
+    list(GET flag 1 bit)
+    math(EXPR set "${characteristics} & ${bit}")
+    if(set EQUAL 0)
+      string(APPEND failures "  DllCharacteristics lacks ${name}\n")
+    endif()
+  endforeach()
+else()
+  string(APPEND failures "  no DllCharacteristics found\n")
+endif()
+
 string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${headers}")
 set(imported "")
 foreach(line IN LISTS import_lines)
@@ -48,4 +68,5 @@ endif()
 if(failures)
   message(FATAL_ERROR "${PROGRAM}:\n${failures}--- ${OBJDUMP} -p ---\n${headers}")
 endif()
-message(STATUS "${PROGRAM} imports only: ${imported}")
+message(STATUS "${PROGRAM} imports only: ${imported}; "
+  "DllCharacteristics ${dll_characteristics}")
