@@ -470,8 +470,11 @@ void expectOneAnswerTaken(PlayedGame& game, size_t from) {
 // the verdict's line ends, or npos.
 size_t expectAnsweredWith(PlayedGame& game, int turn, char letter,
                           size_t from) {
-  const std::string banner =
-      "QUESTION #" + std::to_string(turn) + "*****************\r\n";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) when a
+  // literal is put in front of a temporary string.
+  std::string banner = "QUESTION #";
+  banner += std::to_string(turn);
+  banner += "*****************\r\n";
   const size_t textStart = game.waitFor(banner, from);
   if (textStart == std::string::npos) return std::string::npos;
   const size_t lineEnd = game.waitFor("\r\n", textStart);
