@@ -19,6 +19,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# A 64-bit time_t, so that the calendar time goes on past January 2038:
+# MinGW-w64 gives 32-bit Windows a 32-bit one over msvcrt unless asked, and
+# std::time then imports msvcrt's `time`. With this, it calls `_time64`, which
+# every msvcrt from Windows XP on has. Set for every file of the build, the
+# tests and GoogleTest included, so that all of them agree on the type.
+set(CMAKE_C_FLAGS_INIT -D__MINGW_USE_VC2005_COMPAT)
+set(CMAKE_CXX_FLAGS_INIT -D__MINGW_USE_VC2005_COMPAT)
+
 # The C++, GCC and thread run-times go into each program, so that it runs on a
 # bare Windows that has only its own system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

@@ -1,8 +1,19 @@
+#include <windows.h>
+
 #include <cstdlib>
 
 #include "pause.h"
 
 bool pauseForKey() {
+  // Keys typed before the prompt was shown were not meant for it: in a
+  // console, what the game has not read yet is dropped, so that PAUSE waits
+  // for a key pressed after its prompt. A line that stdio has already read is
+  // in its buffer, not the console's, and stays for the game. Piped or
+  // redirected input is left whole.
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
+
   // The command interpreter writes its own prompt and waits for the key. Its
   // status tells nothing the game could act on, and it cannot say whether
   // the input has gone, so the game goes on and finds that out at its next

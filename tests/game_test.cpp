@@ -354,6 +354,18 @@ TEST(GameTest, SameSecondGivesTheSameGame) {
   EXPECT_EQ(first.output, second.output);
 }
 
+TEST(GameTest, GamesAfter2038AreSeededByTheirSecond) {
+  // 2040-01-01, midnight UTC: past the end of 32-bit time, where a 32-bit
+  // clock reads -1 and every game would ask the same questions.
+  constexpr std::time_t k2040 = 2'208'988'800;
+  const std::string input = "p\n" + std::string(20, 'a');
+  const GameRun first = play(input, k2040);
+  const GameRun later = play(input, k2040 + 3);
+  const GameRun stuck = play(input, -1);
+  EXPECT_NE(first.output, later.output);
+  EXPECT_NE(first.output, stuck.output);
+}
+
 TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
   std::time_t seed = 0;
   int repeated = 0;
