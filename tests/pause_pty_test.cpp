@@ -787,9 +787,13 @@ TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
   ASSERT_TRUE(game.reach(Pause::kFirst));
   game.type("k");
   const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
-  ASSERT_NE(game.waitFor(kAnswerPrompt, pauseEnd), std::string::npos);
+  const size_t answerPrompt = game.waitFor(kAnswerPrompt, pauseEnd);
+  ASSERT_NE(answerPrompt, std::string::npos);
   game.type("\x1a");
   EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  // At a prompt the terminal echoes Ctrl-Z, and may do so only after the
+  // game has stopped.
+  ASSERT_NE(game.waitFor("^Z", answerPrompt), std::string::npos);
   game.resume(ShellCommand::kForeground);
   EXPECT_TRUE(game.staysQuiet()) << "the question did not wait on";
   game.type(std::string(20, 'a') + "\r");
