@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kPointsPerQuestion = 25;
 
 struct Entry {
   const char* text;
