@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct Entry {
   const char* text;
   const char* choiceA;
