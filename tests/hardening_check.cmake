@@ -13,11 +13,6 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT EXISTS "${HARDENING_CHECK}")
-  message(STATUS "SKIPPED: hardening-check (Debian's devscripts) is not installed")
-  return()
-endif()
-
 # The report is read for its English words, and hardening-check takes them
 # from readelf, which answers in the builder's language.
 set(ENV{LC_ALL} C)

@@ -2,15 +2,9 @@
 #
 #   cmake -DTOOL=groff|mandoc -DPROGRAM=<the tool> -DPAGE=<ponderoo.6>
 #         -P man_page_lint.cmake
-#
-# Without the tool the test says it is skipped.
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT EXISTS "${PROGRAM}")
-  message(STATUS "SKIPPED: ${TOOL} is not installed")
-  return()
-endif()
 # Neither tool's report may be read in another language.
 set(ENV{LC_ALL} C)
 unset(ENV{LANGUAGE})
