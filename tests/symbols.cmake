@@ -74,9 +74,9 @@ if(FORBIDDEN_SYMBOLS)
     message(FATAL_ERROR "no symbol table with main in ${PROGRAM}:\n${symbols}")
   endif()
   # Each symbol is the last word of its line: "<address> T name" or
-  # "U name@version".
+  # "U name@version". 32-bit Windows prefixes C names with an underscore.
   foreach(pattern IN LISTS FORBIDDEN_SYMBOLS)
-    string(REGEX MATCHALL " (${pattern})(@[^\n]*)?\n" matches "${symbols}")
+    string(REGEX MATCHALL " _?(${pattern})(@[^\n]*)?\n" matches "${symbols}")
     foreach(match IN LISTS matches)
       string(STRIP "${match}" match)
       string(APPEND failures "  holds ${match}\n")
