@@ -63,7 +63,7 @@ TEST_F(VersionResource, FixedVersionIsTheProjectVersion) {
 TEST_F(VersionResource, TranslationNamesTheStringTable) {
   UINT length = 0;
   const auto* translation =
-      static_cast<const WORD*>(value("\\VarFileInfo\\Translation", &length));
+      static_cast<const WORD*>(value(R"(\VarFileInfo\Translation)", &length));
   ASSERT_NE(translation, nullptr);
   ASSERT_GE(length, 2 * sizeof(WORD));
   EXPECT_EQ(translation[0], 0x0409) << "U.S. English";
@@ -88,7 +88,7 @@ TEST_F(VersionResource, StringsNameTheProgramAndItsVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path =
-        std::string("\\StringFileInfo\\040904B0\\") + c.name;
+        std::string(R"(\StringFileInfo\040904B0\)") + c.name;
     UINT length = 0;
     const auto* text = static_cast<const char*>(value(path.c_str(), &length));
     ASSERT_NE(text, nullptr);
@@ -99,7 +99,7 @@ TEST_F(VersionResource, StringsNameTheProgramAndItsVersion) {
 TEST_F(VersionResource, CopyrightNamesTheLicence) {
   UINT length = 0;
   const auto* text = static_cast<const char*>(
-      value("\\StringFileInfo\\040904B0\\LegalCopyright", &length));
+      value(R"(\StringFileInfo\040904B0\LegalCopyright)", &length));
   ASSERT_NE(text, nullptr);
   const std::string copyright = text;
   EXPECT_EQ(copyright.rfind("Copyright (c) ", 0), 0U) << copyright;
