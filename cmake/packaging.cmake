@@ -69,6 +69,23 @@ else()
   install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # The desktop's menu entry, which starts the game in a terminal, and its
+  # icon in the hicolor theme: drawn to scale, and as PNGs of the sizes that
+  # menus and panels show.
+  install(CODE "
+    include(\"${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake\")
+    ponderoo_install_desktop_entry(
+      \"${PROJECT_SOURCE_DIR}/data/ponderoo.desktop.in\"
+      \"${PROJECT_BINARY_DIR}/ponderoo.desktop\"
+      \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
+      \"${CMAKE_INSTALL_DATADIR}/applications\")")
+  set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES data/ponderoo.svg DESTINATION ${icons}/scalable/apps)
+  foreach(size 16 32 48 256)
+    install(FILES data/ponderoo-${size}.png
+      DESTINATION ${icons}/${size}x${size}/apps RENAME ponderoo.png)
+  endforeach()
+
   # Lintian's overrides matter in the package alone, so they are a component
   # of their own that a plain install leaves out and CPack adds.
   install(FILES cmake/ponderoo.lintian-overrides

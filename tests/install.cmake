@@ -1,10 +1,10 @@
 # Installs the build into a staging directory, as a package build does, and
 # checks that it holds exactly the program, the manual page, the README, the
-# licence and the changelog, each where it belongs and each the source's
-# text.
+# licence, the changelog, the desktop's menu entry and the icons, each where
+# it belongs and each the source's text.
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<configuration> -DSTAGING=<dir>
-#         -DGAMES_DIR=<dir> -DMAN_DIR=<dir> -DDOC_DIR=<dir>
+#         -DGAMES_DIR=<dir> -DMAN_DIR=<dir> -DDOC_DIR=<dir> -DDATA_DIR=<dir>
 #         -DSOURCE_DIR=<source tree> -DGZIP=<gzip> -P install.cmake
 #
 # The directories are the absolute ones the install was configured with.
@@ -13,13 +13,20 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each entry is "installed file|source file|how it is installed": as it
 # stands, compressed with gzip, or built (the program, which the scripted
-# game plays).
+# game plays, and the menu entry, which the desktop_entry test reads).
+set(icons "${DATA_DIR}/icons/hicolor")
 set(files
   "${GAMES_DIR}/ponderoo||built"
   "${MAN_DIR}/man6/ponderoo.6.gz|doc/ponderoo.6|compressed"
   "${DOC_DIR}/README.md|README.md|copied"
   "${DOC_DIR}/copyright|LICENSE|copied"
-  "${DOC_DIR}/changelog.gz|doc/changelog|compressed")
+  "${DOC_DIR}/changelog.gz|doc/changelog|compressed"
+  "${DATA_DIR}/applications/ponderoo.desktop||built"
+  "${icons}/scalable/apps/ponderoo.svg|data/ponderoo.svg|copied")
+foreach(size 16 32 48 256)
+  list(APPEND files
+    "${icons}/${size}x${size}/apps/ponderoo.png|data/ponderoo-${size}.png|copied")
+endforeach()
 
 file(REMOVE_RECURSE "${STAGING}")
 set(ENV{DESTDIR} "${STAGING}")
