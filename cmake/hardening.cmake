@@ -204,11 +204,6 @@ function(ponderoo_harden)
   endforeach()
 endfunction()
 
-if(PONDEROO_HARDENING)
-  message(STATUS "Hardening: ${ponderoo_hardening_compile_options}; "
-    "linking: ${ponderoo_hardening_link_options}")
-endif()
-
 # The same flags for a program built outside CMake, one line to compile and
 # one to link: bench/run builds its limit program with them, so that the
 # game is compared with a program hardened alike.
@@ -219,3 +214,27 @@ list(JOIN ponderoo_hardening_compile_options " " compile_line)
 list(JOIN ponderoo_hardening_driver_link_options " " link_line)
 file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/hardening-$<CONFIG>.flags"
   CONTENT "${compile_line}\n${link_line}\n")
+
+# The flags as they apply to this build: an option for some configurations
+# only is shown when this build is one of them, or, for a generator of
+# several configurations, with the ones it applies to.
+if(PONDEROO_HARDENING)
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(shown "")
+  foreach(option IN LISTS ponderoo_hardening_compile_options)
+    if(option MATCHES "^\\$<\\$<CONFIG:([^>]+)>:(.+)>$")
+      set(flag "${CMAKE_MATCH_2}")
+      string(REPLACE "," ";" configs "${CMAKE_MATCH_1}")
+      if(multi_config)
+        string(REPLACE ";" ", " configs "${configs}")
+        list(APPEND shown "${flag} (in ${configs})")
+      elseif(CMAKE_BUILD_TYPE IN_LIST configs)
+        list(APPEND shown "${flag}")
+      endif()
+    else()
+      list(APPEND shown "${option}")
+    endif()
+  endforeach()
+  list(JOIN shown " " shown)
+  message(STATUS "Hardening: ${shown}; linking: ${link_line}")
+endif()

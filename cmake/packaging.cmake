@@ -19,7 +19,9 @@ if(WIN32)
   endforeach()
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  # The zip's name, which is also its folder's; the tests unpack it.
+  set(PONDEROO_ZIP_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  set(CPACK_PACKAGE_FILE_NAME "${PONDEROO_ZIP_NAME}")
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake")
 else()
   # Games have their own directory below the prefix: /usr/games for the

@@ -34,8 +34,6 @@ namespace {
 
 constexpr std::size_t kClockBytes = 4;
 constexpr std::size_t kHeaderBytes = kClockBytes + 1;
-constexpr int kTurnCount = 20;
-constexpr int kPointsPerAnswer = 25;
 constexpr int kHighestScore = kTurnCount * kPointsPerAnswer;
 
 // Everything one game can write, however it goes, fits in this...

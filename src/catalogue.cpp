@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kPointsPerQuestion = 25;
-
 struct Entry {
   const char* text;
   const char* choiceA;

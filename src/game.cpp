@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kTurnCount = 20;
-constexpr int kPointsPerAnswer = 25;
-
 constexpr char kTitle[] =
     "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
     "your \nknowledge of all those movies you love oh so much.\n How well "

@@ -4,6 +4,10 @@
 class Clock;
 class Console;
 
+/// The questions one game asks, and the points each right answer is worth.
+constexpr int kTurnCount = 20;
+constexpr int kPointsPerAnswer = 25;
+
 constexpr int kExitSuccess = 0;
 /// The input ended before the game did.
 constexpr int kExitUnfinished = 1;

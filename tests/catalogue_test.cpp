@@ -53,7 +53,7 @@ TEST(CatalogueTest, EveryNumberLoadsACompleteEntry) {
       EXPECT_STRNE(choice, "unset");
       EXPECT_GT(std::strlen(choice), 0u);
     }
-    EXPECT_EQ(question.points, 25);
+    EXPECT_EQ(question.points, kPointsPerQuestion);
     EXPECT_EQ(question.answer, kAnswers[number - kFirstQuestionNumber]);
     ++letters[question.answer];
   }
@@ -112,7 +112,7 @@ TEST(CatalogueTest, TellingEntriesAreWordForWord) {
     EXPECT_STREQ(question.choiceC, entry.texts[3]);
     EXPECT_STREQ(question.choiceD, entry.texts[4]);
     EXPECT_EQ(question.answer, entry.answer);
-    EXPECT_EQ(question.points, 25);
+    EXPECT_EQ(question.points, kPointsPerQuestion);
   }
 }
 

@@ -91,11 +91,11 @@ std::string feedback(bool correct, int score) {
 }
 
 /// What the game writes from the game start on when the player's answers, as
-/// the game reads them, are `answers` (at most 20; fewer means the input ends
-/// at the next prompt). Returns the final score through `score`.
+/// the game reads them, are `answers` (at most one a turn; fewer means the
+/// input ends at the next prompt). Returns the final score through `score`.
 std::string expectedTurns(std::time_t seed, std::string_view answers,
                           int& score) {
-  const std::array<int, 20> numbers = drawnQuestions(seed);
+  const std::array<int, kTurnCount> numbers = drawnQuestions(seed);
   std::string output = kGameStart + kPause;
   score = 0;
   for (std::size_t turn = 0; turn < numbers.size(); ++turn) {
@@ -104,7 +104,7 @@ std::string expectedTurns(std::time_t seed, std::string_view answers,
     const auto typed = static_cast<unsigned char>(answers[turn]);
     const bool correct =
         std::tolower(typed) == catalogueEntry(numbers[turn]).answerLetter();
-    if (correct) score += 25;
+    if (correct) score += kPointsPerAnswer;
     output += feedback(correct, score);
   }
   return output;
@@ -222,7 +222,7 @@ TEST(GameTest, MenuAnswersEachChoice) {
 }
 
 TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
-  const std::string right = answersWithCorrect(kSeed, 20);
+  const std::string right = answersWithCorrect(kSeed, kTurnCount);
   std::string upper;
   for (const char letter : right)
     upper += static_cast<char>(letter - 'a' + 'A');
@@ -239,8 +239,8 @@ TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
        "\n\n  " + right.substr(0, 10) + "\n\t\r\n" + right.substr(10), right},
       {"any other character is wrong", "xyz0?!-" + right.substr(7),
        "xyz0?!-" + right.substr(7)},
-      {"bytes above 0x7f are wrong", std::string(20, '\xe1'),
-       std::string(20, '\xe1')},
+      {"bytes above 0x7f are wrong", std::string(kTurnCount, '\xe1'),
+       std::string(kTurnCount, '\xe1')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +254,7 @@ TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
 }
 
 TEST(GameTest, EndOfInputMidGameEndsTheRunUnfinished) {
-  const std::string answers = answersWithCorrect(kSeed, 20);
+  const std::string answers = answersWithCorrect(kSeed, kTurnCount);
   for (const std::size_t answered : {0u, 1u, 5u, 19u}) {
     SCOPED_TRACE(answered);
     const GameRun run =
@@ -269,10 +269,11 @@ TEST(GameTest, EndOfInputMidGameEndsTheRunUnfinished) {
 }
 
 TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
-  const std::string answers = oneAnswerPerLine(answersWithCorrect(kSeed, 20));
+  const std::string answers =
+      oneAnswerPerLine(answersWithCorrect(kSeed, kTurnCount));
   int score = -1;
   const std::string wholeGame =
-      expectedTurns(kSeed, answersWithCorrect(kSeed, 20), score);
+      expectedTurns(kSeed, answersWithCorrect(kSeed, kTurnCount), score);
   struct Case {
     const char* name;
     std::string input;
@@ -295,7 +296,8 @@ TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
 }
 
 TEST(GameTest, OutputThatFailsStopsTheGameAtOnce) {
-  const std::string answers = oneAnswerPerLine(answersWithCorrect(kSeed, 20));
+  const std::string answers =
+      oneAnswerPerLine(answersWithCorrect(kSeed, kTurnCount));
   // The output fails at each write in turn: before every read and pause of a
   // whole game, and at the line end that closes a run whose input ended.
   for (const std::string& input : {"i\n" + answers, std::string("p\nab")}) {
@@ -348,7 +350,7 @@ TEST(GameTest, ClockSeedsOnceWhenTheGameStarts) {
 }
 
 TEST(GameTest, SameSecondGivesTheSameGame) {
-  const std::string input = "p\n" + std::string(20, 'a');
+  const std::string input = "p\n" + std::string(kTurnCount, 'a');
   const GameRun first = play(input, kSeed);
   const GameRun second = play(input, kSeed);
   EXPECT_EQ(first.output, second.output);
@@ -358,7 +360,7 @@ TEST(GameTest, GamesAfter2038AreSeededByTheirSecond) {
   // 2040-01-01, midnight UTC: past the end of 32-bit time, where a 32-bit
   // clock reads -1 and every game would ask the same questions.
   constexpr std::time_t k2040 = 2'208'988'800;
-  const std::string input = "p\n" + std::string(20, 'a');
+  const std::string input = "p\n" + std::string(kTurnCount, 'a');
   const GameRun first = play(input, k2040);
   const GameRun later = play(input, k2040 + 3);
   const GameRun stuck = play(input, -1);
@@ -370,7 +372,7 @@ TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
   std::time_t seed = 0;
   int repeated = 0;
   for (; seed < 1000 && repeated == 0; ++seed) {
-    const std::array<int, 20> numbers = drawnQuestions(seed);
+    const std::array<int, kTurnCount> numbers = drawnQuestions(seed);
     for (std::size_t i = 0; i < numbers.size() && repeated == 0; ++i) {
       for (std::size_t j = i + 1; j < numbers.size(); ++j) {
         if (numbers[i] == numbers[j]) repeated = numbers[i];
@@ -379,8 +381,8 @@ TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
   }
   ASSERT_NE(repeated, 0) << "no seed below 1000 repeats a question";
   --seed;
-  const GameRun run =
-      play("p\n" + oneAnswerPerLine(answersWithCorrect(seed, 20)), seed);
+  const GameRun run = play(
+      "p\n" + oneAnswerPerLine(answersWithCorrect(seed, kTurnCount)), seed);
   const std::string text = catalogueEntry(repeated).text;
   const std::size_t first = run.output.find(text);
   ASSERT_NE(first, std::string::npos);

@@ -13,6 +13,11 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# The report is read for its English words, and hardening-check takes them
+# from readelf, which answers in the builder's language.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
+
 # hardening-check fails on any missing feature, the two above included, so
 # only its report is read.
 execute_process(

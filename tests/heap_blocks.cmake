@@ -7,6 +7,10 @@
 #         -DWORK_DIR=<dir> -P heap_blocks.cmake
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
+# A builder may preload a library into every program (libfaketime, to move
+# the clock), whose own heap blocks are none of the game's: the game runs
+# without it.
+unset(ENV{LD_PRELOAD})
 set(log "${WORK_DIR}/heap_blocks.log")
 # With the clean-up at exit turned off every block is still there at the end,
 # so valgrind lists each one with the calls that allocated it.

@@ -29,7 +29,10 @@ full)
   expected_errors="$message_start No space left on device"
   ;;
 closed)
-  "$@" <"$input" >&- 2>"$errors"
+  # Without the builder's preloaded library, if any (libfaketime, to move
+  # the clock): a file it opens would land on the closed descriptor, and the
+  # game's writes would go there.
+  env -u LD_PRELOAD "$@" <"$input" >&- 2>"$errors"
   status=$?
   expected_errors="$message_start Bad file descriptor"
   ;;

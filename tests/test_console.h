@@ -8,8 +8,10 @@
 #include <ctime>
 #include <string_view>
 
+#include "catalogue.h"
 #include "clock.h"
 #include "console.h"
+#include "game.h"
 
 /// A console over memory: scripted input, and output kept in a fixed buffer
 /// so that a test can compare it byte for byte. It allocates nothing, which
@@ -120,12 +122,15 @@ class FixedClock final : public Clock {
   int readings_ = 0;
 };
 
-/// The catalogue numbers of the twenty questions a game started at `seconds`
-/// asks, drawn from this platform's own rand, as the game draws them.
-inline std::array<int, 20> drawnQuestions(std::time_t seconds) {
+/// The catalogue numbers of the questions a game started at `seconds` asks,
+/// drawn from this platform's own rand, as the game draws them.
+inline std::array<int, kTurnCount> drawnQuestions(std::time_t seconds) {
+  constexpr int kCatalogueSize = kLastQuestionNumber - kFirstQuestionNumber + 1;
   std::srand(static_cast<unsigned>(seconds));
-  std::array<int, 20> numbers{};
-  for (int& number : numbers) number = (std::rand() / 100) % 66 + 1;
+  std::array<int, kTurnCount> numbers{};
+  for (int& number : numbers) {
+    number = (std::rand() / 100) % kCatalogueSize + kFirstQuestionNumber;
+  }
   return numbers;
 }
 

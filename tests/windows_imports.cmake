@@ -1,12 +1,16 @@
 # Checks that the Windows program is a 32-bit console program for Intel 80386
-# whose import table names only DLLs that every Windows has, that it reads
-# the calendar time in 64 bits, and that Windows may load it at a random
-# address and never runs its data.
+# whose import table names only DLLs that every Windows has, and that Windows
+# may load it at a random address and never runs its data. The functions it
+# imports are checked by symbols.cmake.
 #
 #   cmake -DPROGRAM=<ponderoo.exe> -DOBJDUMP=<i686-w64-mingw32-objdump>
 #         -P windows_imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
+
+# objdump's report is read for its words.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 
 # What a bare Windows brings along. The MinGW run-times (libstdc++-6.dll,
 # libgcc_s_*.dll, libwinpthread-1.dll) must be linked in, never imported.
@@ -65,24 +69,6 @@ endforeach()
 if(NOT "kernel32.dll" IN_LIST imported)
   string(APPEND failures "  no import of KERNEL32.dll found\n")
 endif()
-
-# Each imported function is listed as "<address> <hint> <name>". msvcrt's
-# `time` and `_time32` are 32-bit and return -1 from January 2038 on.
-string(REGEX MATCHALL "\n\t[0-9a-f]+\t +[0-9]+  [A-Za-z0-9_@]+" function_lines
-  "${headers}")
-set(functions "")
-foreach(line IN LISTS function_lines)
-  string(REGEX REPLACE "^.*  " "" function "${line}")
-  list(APPEND functions "${function}")
-endforeach()
-if(NOT "_time64" IN_LIST functions)
-  string(APPEND failures "  no import of _time64\n")
-endif()
-foreach(function time _time32)
-  if(function IN_LIST functions)
-    string(APPEND failures "  imports the 32-bit ${function}\n")
-  endif()
-endforeach()
 
 if(failures)
   message(FATAL_ERROR "${PROGRAM}:\n${failures}--- ${OBJDUMP} -p ---\n${headers}")
