@@ -116,7 +116,7 @@ class FuzzConsole final : public Console {
     return true;
   }
 
-  bool outputFailed() const override { return outputFailed_; }
+  bool failed() const override { return outputFailed_; }
 
   std::string_view output() const { return output_; }
 
@@ -283,8 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view output = console.output();
   // What was written before the failure is cut off anywhere; the rest of
   // the checks are for whole texts.
-  if (console.outputFailed()) {
-    if (status != kExitOutputFailed) {
+  if (console.failed()) {
+    if (status != kExitConsoleFailed) {
       fail("a game whose output failed ends with a status other than 74",
            output);
     }

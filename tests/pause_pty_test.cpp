@@ -723,23 +723,28 @@ void stopAndBringBack(PlayedGame& game) {
   game.resume(ShellCommand::kForeground);
 }
 
+// Once the game is back from Ctrl-Z, the pause shows its prompt again on a
+// line of its own, below what the shell wrote meanwhile.
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
   struct Case {
     const char* name;
     void (*disturb)(PlayedGame&);
     GameOptions options = {};
+    int promptsAgain = 0;
   };
   const Case cases[] = {
-      {"Ctrl-Z, then fg", stopAndBringBack},
+      {"Ctrl-Z, then fg", stopAndBringBack, {}, 1},
       {"Ctrl-Z, then fg, twice",
        [](PlayedGame& game) {
          stopAndBringBack(game);
          ASSERT_TRUE(game.waitForKeyMode());
          stopAndBringBack(game);
-       }},
+       },
+       {},
+       2},
       // A signal ignored from the start stays ignored; the others are still
       // handled.
-      {"Ctrl-Z under nohup", stopAndBringBack, underNohup()},
+      {"Ctrl-Z under nohup", stopAndBringBack, underNohup(), 1},
       // SIGSTOP cannot be caught, so only SIGCONT tells the game to take the
       // terminal again, which the shell has reset meanwhile.
       {"SIGSTOP, the terminal reset, then SIGCONT",
@@ -758,7 +763,9 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
              << "the game took the terminal from the background";
          EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
          game.resume(ShellCommand::kForeground);
-       }},
+       },
+       {},
+       1},
       {"Ctrl-Z in an orphaned process group, which is not stopped",
        [](PlayedGame& game) { game.type("\x1a"); }, inOrphanedGroup()},
       {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
@@ -769,9 +776,17 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     SCOPED_TRACE(c.name);
     PlayedGame game(c.options);
     ASSERT_TRUE(game.reach(Pause::kFirst));
+    size_t shown = game.screen().size();
     c.disturb(game);
     EXPECT_TRUE(game.waitForKeyMode());
+    for (int i = 0; i < c.promptsAgain && shown != std::string::npos; ++i) {
+      shown = game.waitFor(std::string("\r\n") + kPrompt, shown);
+    }
     EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
+    if (c.promptsAgain == 0 && shown != std::string::npos) {
+      EXPECT_EQ(game.screen().find(kPrompt, shown), std::string::npos)
+          << "the prompt shown again";
+    }
     EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
     game.type("\x1b[B");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);

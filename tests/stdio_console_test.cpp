@@ -64,18 +64,22 @@ class Input {
   Input& operator=(const Input&) = delete;
 
   std::FILE* get() const { return file_; }
+  int descriptor() const { return fileno(file_); }
 
  private:
   std::string path_;
   std::FILE* file_;
 };
 
-bool keyPressed() { return true; }
+constexpr PauseResult kKeyPressed{PauseResult::End::kKeyPressed, 0,
+                                  PauseResult::kNoByte};
+
+PauseResult keyPressed() { return kKeyPressed; }
 
 TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
   Input input("bytes_in", std::string("a\xff\x80\0", 4));
   BufferedOutput output("bytes_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   EXPECT_EQ(console.readChar(), 'a');
   EXPECT_EQ(console.readChar(), 0xff);
   EXPECT_EQ(console.readChar(), 0x80);
@@ -87,7 +91,7 @@ TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
 TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
   Input input("prompt_in", "p");
   BufferedOutput output("prompt_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   console.write("Which one is it?");
   console.write(": ");
   EXPECT_EQ(output.onDisk(), "");
@@ -98,7 +102,7 @@ TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
 TEST(StdioConsoleTest, EndLineBreaksTheLineAndFlushes) {
   Input input("line_in", "");
   BufferedOutput output("line_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   console.write("a. Obiwan");
   console.endLine();
   EXPECT_EQ(output.onDisk(), "a. Obiwan\n");
@@ -107,25 +111,76 @@ TEST(StdioConsoleTest, EndLineBreaksTheLineAndFlushes) {
 // The pause sees what the player sees at the moment it starts.
 const BufferedOutput* pausedOutput = nullptr;
 std::string seenAtPause;
-bool pauseResult = true;
-bool recordingPause() {
+PauseResult pauseResult = kKeyPressed;
+PauseResult recordingPause() {
   seenAtPause = pausedOutput->onDisk();
   return pauseResult;
 }
 
 TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
-  for (const bool result : {true, false}) {
-    SCOPED_TRACE(result);
-    Input input("pause_in", "");
+  struct Case {
+    const char* name;
+    PauseResult result;
+    bool keyPressed;
+    const char* told;  // on standard error
+  };
+  const Case cases[] = {
+      {"a key", kKeyPressed, true, ""},
+      {"the end of the input",
+       {PauseResult::End::kEndOfInput, 0, PauseResult::kNoByte},
+       false,
+       ""},
+      {"a failed read",
+       {PauseResult::End::kInputFailed, EIO, PauseResult::kNoByte},
+       false,
+       "ponderoo: cannot read standard input: "},
+      {"a prompt that could not be written",
+       {PauseResult::End::kOutputFailed, ENOSPC, PauseResult::kNoByte},
+       false,
+       "ponderoo: cannot write to standard output: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input("pause_in", "a");
     BufferedOutput output("pause_out");
-    StdioConsole console(input.get(), output.get(), stderr, recordingPause);
+    BufferedOutput errors("pause_errors");
+    StdioConsole console(input.descriptor(), output.get(), errors.get(),
+                         recordingPause);
     pausedOutput = &output;
-    pauseResult = result;
+    pauseResult = c.result;
     console.write("You scored a total of 500");
-    EXPECT_EQ(console.pause(), result);
+    EXPECT_EQ(console.pause(), c.keyPressed);
     EXPECT_EQ(seenAtPause, "You scored a total of 500");
+    const bool failure = c.told[0] != '\0';
+    EXPECT_EQ(console.failed(), failure);
+    EXPECT_EQ(console.readChar(), failure ? Console::kEndOfInput : 'a');
+    std::fflush(errors.get());
+    EXPECT_EQ(errors.onDisk(),
+              failure ? std::string(c.told) + std::strerror(c.result.error) +
+                            "\n"
+                      : "");
     pausedOutput = nullptr;
   }
+}
+
+// The byte that a pause read past its key was typed after whatever the
+// console holds from before the pause, so it is read after that.
+PauseResult pauseGivingBack() {
+  return {PauseResult::End::kKeyPressed, 0, 'b'};
+}
+
+TEST(StdioConsoleTest, AByteThePauseGivesBackComesAfterWhatWasTypedBefore) {
+  Input input("given_back_in", "pac\n");
+  BufferedOutput output("given_back_out");
+  StdioConsole console(input.descriptor(), output.get(), stderr,
+                       pauseGivingBack);
+  EXPECT_EQ(console.readChar(), 'p');
+  EXPECT_TRUE(console.pause());
+  EXPECT_EQ(console.readChar(), 'a');
+  EXPECT_EQ(console.readChar(), 'c');
+  EXPECT_EQ(console.readChar(), '\n');
+  EXPECT_EQ(console.readChar(), 'b');
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
 }
 
 // Output failures. A console that has seen one reads nothing and pauses
@@ -134,9 +189,9 @@ constexpr char kFailureMessage[] =
     "ponderoo: cannot write to standard output: ";
 
 int pausesTaken = 0;
-bool countingPause() {
+PauseResult countingPause() {
   ++pausesTaken;
-  return true;
+  return kKeyPressed;
 }
 
 // The tests below the first need a device that is always full; they skip
@@ -149,10 +204,10 @@ TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
   Input refusingOutput("refused_out", "");
   BufferedOutput errors("refused_errors");
   pausesTaken = 0;
-  StdioConsole console(input.get(), refusingOutput.get(), errors.get(),
+  StdioConsole console(input.descriptor(), refusingOutput.get(), errors.get(),
                        countingPause);
   console.write("Which one is it?");
-  EXPECT_TRUE(console.outputFailed());
+  EXPECT_TRUE(console.failed());
   console.write(": ");
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
   EXPECT_FALSE(console.pause());
@@ -187,11 +242,11 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
     Input input("full_in", "p\n");
     BufferedOutput errors("full_errors");
     pausesTaken = 0;
-    StdioConsole console(input.get(), full, errors.get(), countingPause);
+    StdioConsole console(input.descriptor(), full, errors.get(), countingPause);
     console.write("a. Obiwan");
-    ASSERT_FALSE(console.outputFailed()) << "the buffer did not take the text";
+    ASSERT_FALSE(console.failed()) << "the buffer did not take the text";
     c.flush(console);
-    EXPECT_TRUE(console.outputFailed());
+    EXPECT_TRUE(console.failed());
     EXPECT_EQ(pausesTaken, 0);
     EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
     std::fflush(errors.get());
@@ -204,10 +259,10 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
 // The platform's pause writes its prompt itself, and some cannot tell that
 // it failed; the console finds out from the stream.
 std::FILE* promptOutput = nullptr;
-bool promptingPause() {
+PauseResult promptingPause() {
   std::fputs("Press any key to continue . . . ", promptOutput);
   std::fflush(promptOutput);
-  return true;
+  return kKeyPressed;
 }
 
 TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
@@ -216,9 +271,9 @@ TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
   Input input("prompt_full_in", "");
   BufferedOutput errors("prompt_full_errors");
   promptOutput = full;
-  StdioConsole console(input.get(), full, errors.get(), promptingPause);
+  StdioConsole console(input.descriptor(), full, errors.get(), promptingPause);
   EXPECT_FALSE(console.pause());
-  EXPECT_TRUE(console.outputFailed());
+  EXPECT_TRUE(console.failed());
   std::fflush(errors.get());
   EXPECT_EQ(errors.onDisk(),
             std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");
