@@ -265,8 +265,8 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
 }
 
 TEST(NoHeapTest, AGameOverTheStdioConsoleWhoseOutputFailsAllocatesNothing) {
-  // The files are opened, and the errors' buffer set, before counting starts. The
-  // output is a file opened for reading only, so that every write fails.
+  // The files are opened, and the errors' buffer set, before counting starts.
+  // The output is a file opened for reading only, so that every write fails.
   const std::string path = testing::TempDir() + "ponderoo_no_heap_refused";
   std::fclose(std::fopen(path.c_str(), "wb"));
   std::FILE* refusingOutput = std::fopen(path.c_str(), "rb");

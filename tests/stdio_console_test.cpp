@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "game.h"
+#include "test_console.h"
+
 namespace {
 
 std::string tempPath(const char* name) {
@@ -156,9 +159,9 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
     EXPECT_EQ(console.readChar(), failure ? Console::kEndOfInput : 'a');
     std::fflush(errors.get());
     EXPECT_EQ(errors.onDisk(),
-              failure ? std::string(c.told) + std::strerror(c.result.error) +
-                            "\n"
-                      : "");
+              failure
+                  ? std::string(c.told) + std::strerror(c.result.error) + "\n"
+                  : "");
     pausedOutput = nullptr;
   }
 }
@@ -181,6 +184,68 @@ TEST(StdioConsoleTest, AByteThePauseGivesBackComesAfterWhatWasTypedBefore) {
   EXPECT_EQ(console.readChar(), '\n');
   EXPECT_EQ(console.readChar(), 'b');
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+}
+
+// A key that sends several bytes is one character to the game: one menu
+// error, one answer. A byte that begins no complete key is one character,
+// and the byte that broke it begins the next.
+struct PlayedThrough {
+  int status;
+  std::string output;
+};
+
+PlayedThrough playThroughTheConsole(const std::string& script) {
+  Input input("keys_in", script);
+  BufferedOutput output("keys_out");
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
+  FixedClock clock(1'766'361'600);
+  const int status = runGame(console, clock);
+  return {status, output.onDisk()};
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Octal escapes: \033 is Esc, \303\251 is e-acute in UTF-8, \351 in Latin-1.
+TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int characters;
+  };
+  const Case cases[] = {
+      {"e-acute in UTF-8", "\303\251", 1},
+      {"the euro sign", "\342\202\254", 1},
+      {"a four-byte character", "\360\237\216\254", 1},
+      {"an arrow", "\033[A", 1},
+      {"an arrow in application mode", "\033OA", 1},
+      {"F5", "\033[15~", 1},
+      {"F1 on the Linux console", "\033[[A", 1},
+      {"Alt-x", "\033x", 1},
+      {"e-acute in Latin-1 and b", "\351b", 2},
+      {"a lone continuation byte and b", "\200b", 2},
+      {"Esc alone, cut off by the line break", "\033", 1},
+  };
+  const std::string kMenuError =
+      "Error: Incorrect input, please re-enter your selection\n:";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlayedThrough atMenu = playThroughTheConsole(c.key + "\nq\n");
+    EXPECT_EQ(atMenu.status, 0);
+    EXPECT_EQ(countOf(atMenu.output, kMenuError), c.characters);
+
+    // The input ends after the key's line, at the question after those the
+    // key answered.
+    const PlayedThrough atAnswer = playThroughTheConsole("p\n" + c.key + "\n");
+    EXPECT_EQ(atAnswer.status, kExitUnfinished);
+    EXPECT_EQ(countOf(atAnswer.output, "QUESTION #"), c.characters + 1);
+  }
 }
 
 // Output failures. A console that has seen one reads nothing and pauses
