@@ -27,9 +27,10 @@ class StdioConsole final : public Console {
   bool pause() override;
   bool failed() const override { return failed_; }
 
- private:
   /// Room for what a terminal sends as one line.
   static constexpr int kBufferSize = 4096;
+
+ private:
   /// Room left at the end of the buffer by every read, for the bytes that
   /// pauses give back before the next read: one a pause, and the game never
   /// pauses more than twice in a row.
