@@ -175,10 +175,12 @@ enum class ReadResult { kByte, kTimedOut, kEnded, kFailed };
 void promptAgainIfContinued() {
   if (continuedAfterStop == 0) return;
   continuedAfterStop = 0;
-  // On a line of its own: the shell's last line may not have ended.
-  std::fputc('\n', stdout);
-  std::fputs(kPrompt, stdout);
-  std::fflush(stdout);
+  // On a line of its own: the shell's last line may not have ended. A
+  // prompt that fails shows in the stream's error indicator, which the
+  // console checks after the pause.
+  if (std::putc('\n', stdout) != EOF && std::fputs(kPrompt, stdout) != EOF) {
+    std::fflush(stdout);
+  }
 }
 
 /// Reads one byte from the terminal, waiting at most `timeoutMs` for it. A
