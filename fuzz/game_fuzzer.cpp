@@ -269,9 +269,7 @@ void checkTurns(const FuzzConsole& console, std::time_t seconds) {
   }
 }
 
-PauseResult keyPressed() {
-  return {PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
-}
+PauseResult keyPressed() { return PauseResult::keyPressed(); }
 
 /// Splits `bytes` into keys, one byte at a time, as a reader must: each key
 /// takes what it accepts, and the byte it refuses begins the next.

@@ -52,7 +52,7 @@ class StdioConsole final : public Console {
   PauseFunction pause_;
   bool failed_ = false;
   bool inputEnded_ = false;
-  unsigned char buffer_[kBufferSize];
+  unsigned char buffer_[kBufferSize]{};
   int next_ = 0;
   int end_ = 0;
 };

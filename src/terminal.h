@@ -16,6 +16,16 @@ struct PauseResult {
   enum class End { kKeyPressed, kEndOfInput, kInputFailed, kOutputFailed };
   static constexpr int kNoByte = -1;
 
+  static constexpr PauseResult keyPressed(int byteAfterKey = kNoByte) {
+    return {End::kKeyPressed, 0, byteAfterKey};
+  }
+  static constexpr PauseResult endOfInput() {
+    return {End::kEndOfInput, 0, kNoByte};
+  }
+  static constexpr PauseResult failure(End end, int error) {
+    return {end, error, kNoByte};
+  }
+
   End end;
   /// For a failure, the errno that tells why.
   int error;

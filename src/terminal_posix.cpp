@@ -238,7 +238,7 @@ PauseResult waitForKey() {
     enterKeyMode();
   }
 
-  PauseResult result{PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
+  PauseResult result = PauseResult::keyPressed();
   unsigned char first;
   switch (readByte(first, kNoTimeout)) {
     case ReadResult::kByte: {
@@ -293,18 +293,18 @@ int readInput(int descriptor, unsigned char* buffer, int size) {
 PauseResult pauseForKey() {
   // A prompt that nobody can see asks for no key: the terminal is left alone.
   if (std::fputs(kPrompt, stdout) == EOF || std::fflush(stdout) == EOF) {
-    return {PauseResult::End::kOutputFailed, errno, PauseResult::kNoByte};
+    return PauseResult::failure(PauseResult::End::kOutputFailed, errno);
   }
 
   // With no terminal there is no key to press: piped or redirected input is
   // left whole for the game's own reads.
-  PauseResult result{PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
+  PauseResult result = PauseResult::keyPressed();
   if (isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &lineMode) == 0) {
     result = waitForKey();
   }
 
   if (std::putc('\n', stdout) == EOF || std::fflush(stdout) == EOF) {
-    return {PauseResult::End::kOutputFailed, errno, PauseResult::kNoByte};
+    return PauseResult::failure(PauseResult::End::kOutputFailed, errno);
   }
   return result;
 }

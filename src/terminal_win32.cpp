@@ -26,5 +26,5 @@ PauseResult pauseForKey() {
   // the input has gone, so the game goes on and finds that out at its next
   // read.
   std::system("PAUSE");
-  return {PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
+  return PauseResult::keyPressed();
 }

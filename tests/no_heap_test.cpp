@@ -233,9 +233,7 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
   }
 }
 
-PauseResult pauseWithKey() {
-  return {PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
-}
+PauseResult pauseWithKey() { return PauseResult::keyPressed(); }
 
 TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
   // The program's own console, over files opened before counting starts.

@@ -74,8 +74,7 @@ class Input {
   std::FILE* file_;
 };
 
-constexpr PauseResult kKeyPressed{PauseResult::End::kKeyPressed, 0,
-                                  PauseResult::kNoByte};
+constexpr PauseResult kKeyPressed = PauseResult::keyPressed();
 
 PauseResult keyPressed() { return kKeyPressed; }
 
@@ -129,17 +128,12 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
   };
   const Case cases[] = {
       {"a key", kKeyPressed, true, ""},
-      {"the end of the input",
-       {PauseResult::End::kEndOfInput, 0, PauseResult::kNoByte},
-       false,
-       ""},
+      {"the end of the input", PauseResult::endOfInput(), false, ""},
       {"a failed read",
-       {PauseResult::End::kInputFailed, EIO, PauseResult::kNoByte},
-       false,
+       PauseResult::failure(PauseResult::End::kInputFailed, EIO), false,
        "ponderoo: cannot read standard input: "},
       {"a prompt that could not be written",
-       {PauseResult::End::kOutputFailed, ENOSPC, PauseResult::kNoByte},
-       false,
+       PauseResult::failure(PauseResult::End::kOutputFailed, ENOSPC), false,
        "ponderoo: cannot write to standard output: "},
   };
   for (const Case& c : cases) {
@@ -168,9 +162,7 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
 
 // The byte that a pause read past its key was typed after whatever the
 // console holds from before the pause, so it is read after that.
-PauseResult pauseGivingBack() {
-  return {PauseResult::End::kKeyPressed, 0, 'b'};
-}
+PauseResult pauseGivingBack() { return PauseResult::keyPressed('b'); }
 
 TEST(StdioConsoleTest, AByteThePauseGivesBackComesAfterWhatWasTypedBefore) {
   Input input("given_back_in", "pac\n");

@@ -12,9 +12,7 @@
 
 namespace {
 
-PauseResult keyPressed() {
-  return {PauseResult::End::kKeyPressed, 0, PauseResult::kNoByte};
-}
+PauseResult keyPressed() { return PauseResult::keyPressed(); }
 
 // A pipe left non-blocking, as a program run before may leave standard
 // input, is waited on: its writer is only slow, and has not gone.
