@@ -11,9 +11,10 @@
 //              from 1) at which the output fails for good; 0: it never does;
 //   the rest   standard input.
 //
-// The whole input, repeated until it fills the console's buffer, is also
-// read through the program's own console, which must split it into
-// the keys that the key grammar finds, losing no byte and reading none twice.
+// The whole input is also read through the program's own console, which must
+// split it into the keys that the key grammar finds, losing no byte and
+// reading none twice; one input in 16, by its first byte, is read repeated
+// until it fills the console's buffer, so that keys cross the buffer's end.
 
 #include <unistd.h>
 
@@ -53,6 +54,9 @@ constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
 constexpr std::size_t kAllowancePerByte = 64;
 // A game that goes on reading after the input has ended is spinning.
 constexpr int kMostReadsAtEndOfInput = 4;
+// One input in this many is also read through the console repeated past the
+// end of its buffer.
+constexpr int kBufferCrossingShare = 16;
 
 constexpr std::string_view kTitleAndMenu =
     "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
@@ -320,9 +324,13 @@ void checkConsoleKeys(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  checkConsoleKeys(
-      repeatedPast(std::string_view(reinterpret_cast<const char*>(data), size),
-                   StdioConsole::kBufferSize));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkConsoleKeys(bytes);
+  // Filling the buffer costs many times a game, so only one input in
+  // kBufferCrossingShare does it, chosen by its first byte.
+  if (size > 0 && data[0] % kBufferCrossingShare == 0) {
+    checkConsoleKeys(repeatedPast(bytes, StdioConsole::kBufferSize));
+  }
 
   std::uint32_t seconds = 0;
   for (std::size_t i = 0; i < kClockBytes && i < size; ++i) {
