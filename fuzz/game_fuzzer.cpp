@@ -10,6 +10,13 @@
 //              The other seven bits, shifted down, are the write (counted
 //              from 1) at which the output fails for good; 0: it never does;
 //   the rest   standard input.
+//
+// The whole input is also read through the program's own console, which must
+// split it into the keys that the key grammar finds, losing no byte and
+// reading none twice; one input in 16, by its first byte, is read repeated
+// until it fills the console's buffer, so that keys cross the buffer's end.
+
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
@@ -27,7 +34,9 @@
 #include "catalogue.h"
 #include "console.h"
 #include "game.h"
+#include "key.h"
 #include "question.h"
+#include "stdio_console.h"
 #include "test_console.h"
 
 namespace {
@@ -43,6 +52,9 @@ constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
 constexpr std::size_t kAllowancePerByte = 64;
 // A game that goes on reading after the input has ended is spinning.
 constexpr int kMostReadsAtEndOfInput = 4;
+// One input in this many is also read through the console repeated past the
+// end of its buffer.
+constexpr int kBufferCrossingShare = 16;
 
 constexpr std::string_view kTitleAndMenu =
     "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
@@ -114,7 +126,7 @@ class FuzzConsole final : public Console {
     return true;
   }
 
-  bool outputFailed() const override { return outputFailed_; }
+  bool failed() const override { return outputFailed_; }
 
   std::string_view output() const { return output_; }
 
@@ -259,10 +271,65 @@ void checkTurns(const FuzzConsole& console, std::time_t seconds) {
   }
 }
 
+PauseResult keyPressed() { return PauseResult::keyPressed(); }
+
+/// `bytes` over and over, until it is longer than `length`: so that keys fall
+/// across the end of the console's first read, each at a place of its own.
+std::string repeatedPast(std::string_view bytes, int length) {
+  std::string repeated;
+  if (bytes.empty()) return repeated;
+  while (repeated.size() <= static_cast<std::size_t>(length)) {
+    repeated += bytes;
+  }
+  return repeated;
+}
+
+/// Reads `bytes` through the program's console, from a file, and checks that
+/// it gives one character for every key that the grammar finds in them, one
+/// byte at a time as a reader must (each key takes what it accepts, and the
+/// byte it refuses begins the next), and that each is its key's first byte.
+/// A byte lost or read twice, at the end of the console's buffer or
+/// elsewhere, would shift the keys after it.
+void checkConsoleKeys(std::string_view bytes) {
+  static const int file = fileno(std::tmpfile());
+  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+  if (file < 0 || nowhere == nullptr) fail("no file for the console", bytes);
+  if (ftruncate(file, 0) != 0 ||
+      pwrite(file, bytes.data(), bytes.size(), 0) !=
+          static_cast<ssize_t>(bytes.size()) ||
+      lseek(file, 0, SEEK_SET) != 0) {
+    fail("the console's input could not be written", bytes);
+  }
+  StdioConsole console(file, nowhere, stderr, keyPressed);
+  std::size_t next = 0;
+  while (next < bytes.size()) {
+    const auto first = static_cast<unsigned char>(bytes[next++]);
+    Key key(first);
+    while (!key.complete() && next < bytes.size() &&
+           key.take(static_cast<unsigned char>(bytes[next]))) {
+      ++next;
+    }
+    if (console.readChar() != first) {
+      fail("the console's characters are not the keys' first bytes", bytes);
+    }
+  }
+  if (console.readChar() != Console::kEndOfInput || console.failed()) {
+    fail("the console read more keys than the input holds", bytes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkConsoleKeys(bytes);
+  // Filling the buffer costs many times a game, so only one input in
+  // kBufferCrossingShare does it, chosen by its first byte.
+  if (size > 0 && data[0] % kBufferCrossingShare == 0) {
+    checkConsoleKeys(repeatedPast(bytes, StdioConsole::kBufferSize));
+  }
+
   std::uint32_t seconds = 0;
   for (std::size_t i = 0; i < kClockBytes && i < size; ++i) {
     seconds |= static_cast<std::uint32_t>(data[i]) << (CHAR_BIT * i);
@@ -281,8 +348,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view output = console.output();
   // What was written before the failure is cut off anywhere; the rest of
   // the checks are for whole texts.
-  if (console.outputFailed()) {
-    if (status != kExitOutputFailed) {
+  if (console.failed()) {
+    if (status != kExitConsoleFailed) {
       fail("a game whose output failed ends with a status other than 74",
            output);
     }

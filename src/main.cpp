@@ -2,11 +2,11 @@
 
 #include "clock.h"
 #include "game.h"
-#include "pause.h"
 #include "stdio_console.h"
+#include "terminal.h"
 
 int main() {
-  StdioConsole console(stdin, stdout, stderr, pauseForKey);
+  StdioConsole console(kStandardInput, stdout, stderr, pauseForKey);
   SystemClock clock;
   return runGame(console, clock);
 }
