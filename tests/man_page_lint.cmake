@@ -23,6 +23,14 @@ execute_process(
   OUTPUT_VARIABLE report
   ERROR_VARIABLE report
   RESULT_VARIABLE status)
+# mandoc also looks up each cross-reference (.Xr) among the manual pages
+# installed on this machine, which says nothing of the page itself: whether
+# nohup(1) is found depends on the machine and on its mandoc.db.
+if(TOOL STREQUAL "mandoc")
+  string(REGEX REPLACE
+    "[^\n]*(mandoc\\.db lacks|referenced manual not found)[^\n]*\n?" ""
+    report "${report}")
+endif()
 if(NOT status EQUAL 0 OR NOT report STREQUAL "")
   message(FATAL_ERROR "${TOOL} (status ${status}) on ${PAGE}:\n${report}")
 endif()
