@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "clock.h"
 #include "game.h"
 #include "pause.h"
 #include "stdio_console.h"
+#include "system_clock.h"
 
 int main() {
   StdioConsole console(stdin, stdout, stderr, pauseForKey);

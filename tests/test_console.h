@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "clock.h"
@@ -108,21 +108,21 @@ class MemoryConsole final : public Console {
 /// A clock stopped at one second, counting how often it is read.
 class FixedClock final : public Clock {
  public:
-  explicit FixedClock(std::time_t seconds) : seconds_(seconds) {}
-  std::time_t now() override {
+  explicit FixedClock(std::int64_t seconds) : seconds_(seconds) {}
+  std::int64_t now() override {
     ++readings_;
     return seconds_;
   }
   int readings() const { return readings_; }
 
  private:
-  std::time_t seconds_;
+  std::int64_t seconds_;
   int readings_ = 0;
 };
 
 /// The catalogue numbers of the twenty questions a game started at `seconds`
 /// asks, drawn from this platform's own rand, as the game draws them.
-inline std::array<int, 20> drawnQuestions(std::time_t seconds) {
+inline std::array<int, 20> drawnQuestions(std::int64_t seconds) {
   std::srand(static_cast<unsigned>(seconds));
   std::array<int, 20> numbers{};
   for (int& number : numbers) number = (std::rand() / 100) % 66 + 1;
