@@ -1,0 +1,104 @@
+#include "key.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The keys that `bytes` make, each key's bytes together, as a reader that
+// offers every byte to the key it is in would find them.
+std::vector<std::string> splitIntoKeys(const std::string& bytes) {
+  std::vector<std::string> keys;
+  std::size_t next = 0;
+  while (next < bytes.size()) {
+    Key key(static_cast<unsigned char>(bytes[next]));
+    std::string taken(1, bytes[next++]);
+    while (!key.complete() && next < bytes.size() &&
+           key.take(static_cast<unsigned char>(bytes[next]))) {
+      taken += bytes[next++];
+    }
+    keys.push_back(taken);
+  }
+  return keys;
+}
+
+// Octal escapes, because a hexadecimal one would run on into a following
+// letter: \033 is Esc, \303\251 is e-acute in UTF-8 and \351 in Latin-1.
+TEST(KeyTest, SplitsBytesIntoKeyPresses) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"plain ASCII, a key a byte", "ab\n", {"a", "b", "\n"}},
+      {"NUL and DEL are keys of their own",
+       std::string("\0\177", 2),
+       {std::string(1, '\0'), "\177"}},
+      {"a two-byte character", "\303\251\n", {"\303\251", "\n"}},
+      {"a three-byte character", "\342\202\254a", {"\342\202\254", "a"}},
+      {"a four-byte character", "\360\237\216\254b", {"\360\237\216\254", "b"}},
+      {"Latin-1 e-acute before a letter", "\351b", {"\351", "b"}},
+      {"Latin-1 e-acute before a line break", "\351\n", {"\351", "\n"}},
+      {"a character broken after its second byte",
+       "\342\202a",
+       {"\342\202", "a"}},
+      {"a character broken by another's lead",
+       "\303\303\251",
+       {"\303", "\303\251"}},
+      {"lone continuation bytes", "\200\277", {"\200", "\277"}},
+      {"bytes that lead nothing",
+       "\300\301\365\377",
+       {"\300", "\301", "\365", "\377"}},
+      {"an arrow", "\033[Aa", {"\033[A", "a"}},
+      {"an arrow in application mode", "\033OBa", {"\033OB", "a"}},
+      {"F1 in application mode", "\033OP", {"\033OP"}},
+      {"F5 with parameters", "\033[15~\n", {"\033[15~", "\n"}},
+      {"Shift and an arrow", "\033[1;2C", {"\033[1;2C"}},
+      {"an intermediate byte", "\033[2 q", {"\033[2 q"}},
+      {"the Linux console's F1", "\033[[Ab", {"\033[[A", "b"}},
+      {"the Linux console's F5", "\033[[E", {"\033[[E"}},
+      {"Alt and a letter", "\033ab", {"\033a", "b"}},
+      {"Alt and Tab", "\033\t", {"\033\t"}},
+      {"Alt and Esc", "\033\033a", {"\033\033a"}},
+      {"Alt and an arrow", "\033\033[Ab", {"\033\033[A", "b"}},
+      {"Alt and a UTF-8 character", "\033\303\251a", {"\033\303\251", "a"}},
+      {"Esc before a line feed", "\033\n", {"\033", "\n"}},
+      {"Esc before a carriage return", "\033\r", {"\033", "\r"}},
+      {"Esc before a lone continuation byte", "\033\200", {"\033", "\200"}},
+      {"a sequence broken by a line break", "\033[1\n", {"\033[1", "\n"}},
+      {"a sequence broken by a non-ASCII byte",
+       "\033[\303\251",
+       {"\033[", "\303\251"}},
+      {"Esc O broken by a line break", "\033O\n", {"\033O", "\n"}},
+      {"the Linux console's sequence broken by a digit",
+       "\033[[1",
+       {"\033[[", "1"}},
+      {"cut off by the end: a character", "a\342\202", {"a", "\342\202"}},
+      {"cut off by the end: a sequence", "\033[1;", {"\033[1;"}},
+      {"cut off by the end: a lone Esc", "\033", {"\033"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(splitIntoKeys(c.bytes), c.keys);
+  }
+}
+
+TEST(KeyTest, AKeyThatIsCompleteTakesNothingMore) {
+  for (const std::string key :
+       {"a", "\200", "\303\251", "\033[A", "\033OP", "\033[[A", "\033a"}) {
+    SCOPED_TRACE(key);
+    Key taking(static_cast<unsigned char>(key[0]));
+    for (std::size_t i = 1; i < key.size(); ++i) {
+      ASSERT_FALSE(taking.complete());
+      ASSERT_TRUE(taking.take(static_cast<unsigned char>(key[i])));
+    }
+    EXPECT_TRUE(taking.complete());
+    EXPECT_FALSE(taking.take('b'));
+    EXPECT_FALSE(taking.take('\200'));
+  }
+}
+
+}  // namespace
