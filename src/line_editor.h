@@ -64,7 +64,7 @@ class LineEditor {
 
   // bytes_[readFrom_, handedOver_) is what the reader has yet to read;
   // bytes_[handedOver_, end_) the line being typed.
-  char bytes_[kCapacity];
+  char bytes_[kCapacity]{};
   std::size_t readFrom_ = 0;
   std::size_t handedOver_ = 0;
   std::size_t end_ = 0;
