@@ -21,7 +21,8 @@ target_link_options(ponderoo PRIVATE
   -sEXPORT_ES6
   -sEXPORT_NAME=createPonderoo
   -sENVIRONMENT=web
-  -sFILESYSTEM=0)
+  -sFILESYSTEM=0
+  -sMALLOC=emmalloc)
 set_target_properties(ponderoo PROPERTIES
   SUFFIX .mjs
   RUNTIME_OUTPUT_DIRECTORY ${PONDEROO_SITE_DIR})
