@@ -6,6 +6,6 @@ int main() {
   WebConsole console;
   WebClock clock;
   const int status = runGame(console, clock);
-  console.close(status);
+  showGameOverOnPage(status);
   return status;
 }

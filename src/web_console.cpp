@@ -77,8 +77,6 @@ bool WebConsole::pause() {
   return true;
 }
 
-void WebConsole::close(int status) { endOnPage(status); }
-
 void WebConsole::echo(std::string_view text) {
   showOnPage(text.data(), static_cast<int>(text.size()));
 }
@@ -88,3 +86,5 @@ void WebConsole::receive() {
   const int count = waitForTyping(typed, kTypedChunk);
   editor_.type({typed, static_cast<std::size_t>(count)}, *this);
 }
+
+void showGameOverOnPage(int status) { endOnPage(status); }

@@ -19,9 +19,6 @@ class WebConsole final : public Console, private Echo {
   bool pause() override;
   bool outputFailed() const override { return false; }
 
-  /// Tells the page that the game has ended, with the program's status.
-  void close(int status);
-
  private:
   void echo(std::string_view text) override;
   /// Waits until the player types, then gives the keys to the line editor.
@@ -29,5 +26,9 @@ class WebConsole final : public Console, private Echo {
 
   LineEditor editor_;
 };
+
+/// Tells the page that the game has ended, with the program's status, so
+/// that it can offer another.
+void showGameOverOnPage(int status);
 
 #endif  // PONDEROO_WEB_CONSOLE_H_
