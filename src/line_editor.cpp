@@ -1,6 +1,8 @@
 #include "line_editor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -11,21 +13,90 @@ constexpr unsigned char kDelete = 0x7f;     // what Backspace sends, mostly
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kCaretBit = 0x40;
 
-// UTF-8: continuation bytes are 10xxxxxx.
+// UTF-8: continuation bytes are 10xxxxxx, and carry 6 bits each.
 constexpr unsigned char kContinuationMask = 0xc0;
 constexpr unsigned char kContinuationBits = 0x80;
+constexpr int kBitsPerContinuation = 6;
+
+struct LeadBytes {
+  unsigned char first;
+  unsigned char last;
+  int continuationCount;
+  unsigned char valueMask;
+};
+
+constexpr LeadBytes kLeadBytes[] = {
+    {0xc2, 0xdf, 1, 0x1f},
+    {0xe0, 0xef, 2, 0x0f},
+    {0xf0, 0xf4, 3, 0x07},
+};
+
+// The characters that a terminal shows two columns wide: East Asian wide and
+// full-width ones, and the emoji among them.
+struct CharacterRange {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CharacterRange kWideCharacters[] = {
+    {0x1100, 0x115f},   {0x2e80, 0x303e},   {0x3041, 0x33ff},
+    {0x3400, 0x4dbf},   {0x4e00, 0x9fff},   {0xa000, 0xa4cf},
+    {0xac00, 0xd7a3},   {0xf900, 0xfaff},   {0xfe30, 0xfe4f},
+    {0xff00, 0xff60},   {0xffe0, 0xffe6},   {0x1f300, 0x1f64f},
+    {0x1f900, 0x1f9ff}, {0x20000, 0x3fffd},
+};
 
 bool isControl(unsigned char byte) {
   return byte < kFirstPrintable || byte == kDelete;
 }
 
-/// The columns that the echo of a key's byte at `index` takes.
-int echoColumns(unsigned char byte, std::size_t index) {
-  if (byte == '\t') return 1;
-  if (isControl(byte)) return 2;
-  // The rest of a UTF-8 character shows in its lead byte's column.
-  if (index > 0 && (byte & kContinuationMask) == kContinuationBits) return 0;
+bool isWide(char32_t character) {
+  // libc++ before 15 has no std::ranges::any_of.
+  return std::any_of(std::begin(kWideCharacters), std::end(kWideCharacters),
+                     [=](CharacterRange range) {
+                       return character >= range.first &&
+                              character <= range.last;
+                     });
+}
+
+/// The columns that the UTF-8 character at the start of `bytes` takes, and
+/// its length in `length`. A character cut short shows as one mark, and so
+/// does a byte that begins none.
+int characterColumns(std::string_view bytes, std::size_t& length) {
+  length = 1;
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  for (const LeadBytes& range : kLeadBytes) {
+    if (lead < range.first || lead > range.last) continue;
+    char32_t character = lead & range.valueMask;
+    for (; length <= static_cast<std::size_t>(range.continuationCount);
+         ++length) {
+      if (length == bytes.size()) return 1;
+      const auto next = static_cast<unsigned char>(bytes[length]);
+      if ((next & kContinuationMask) != kContinuationBits) return 1;
+      character = (character << kBitsPerContinuation) |
+                  (next & static_cast<unsigned char>(~kContinuationMask));
+    }
+    return isWide(character) ? 2 : 1;
+  }
   return 1;
+}
+
+/// The columns that the echo of a key takes.
+int echoColumns(std::string_view key) {
+  int columns = 0;
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < key.size(); i += length) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    length = 1;
+    if (byte == '\t') {
+      columns += 1;
+    } else if (isControl(byte)) {
+      columns += 2;
+    } else {
+      columns += characterColumns(key.substr(i), length);
+    }
+  }
+  return columns;
 }
 
 void echoByte(unsigned char byte, Echo& echo) {
@@ -96,10 +167,7 @@ bool LineEditor::handOver(char end) {
 
 void LineEditor::erase(Echo& echo) {
   const std::size_t start = lastKeyStart();
-  int columns = 0;
-  for (std::size_t i = start; i < end_; ++i) {
-    columns += echoColumns(static_cast<unsigned char>(bytes_[i]), i - start);
-  }
+  int columns = echoColumns({bytes_ + start, end_ - start});
   for (; columns > 0; --columns) echo.echo("\b \b");
   end_ = start;
   // What is left of the line takes nothing more into its last key.

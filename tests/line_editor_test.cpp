@@ -29,7 +29,8 @@ std::vector<std::string> readAll(LineEditor& editor) {
 
 // Octal escapes, because a hexadecimal one would run on into a following
 // letter: \033 is Esc, \177 what Backspace sends, \010 Ctrl-H, \025 Ctrl-U,
-// \004 Ctrl-D, \001 Ctrl-A, \303\251 e-acute in UTF-8.
+// \004 Ctrl-D, \001 Ctrl-A, \303\251 e-acute in UTF-8, \344\275\240 a CJK
+// character that terminals show two columns wide.
 const std::string kWipe = "\b \b";
 
 std::string wipes(int columns) {
@@ -69,6 +70,14 @@ TEST(LineEditorTest, EchoesEditsAndHandsOverLines) {
       {"and one Backspace takes all of it",
        "\303\251\177\r",
        "\303\251" + kWipe + "\n",
+       {"\n"}},
+      {"a wide character takes two columns to wipe",
+       "\344\275\240\177\r",
+       "\344\275\240" + wipes(2) + "\n",
+       {"\n"}},
+      {"and Alt with it four",
+       "\033\344\275\240\177\r",
+       "^[\344\275\240" + wipes(4) + "\n",
        {"\n"}},
       {"an arrow is one key, echoed as ^[[A in four columns",
        "\033[A\177\033[B\r",
