@@ -10,6 +10,12 @@
 //              The other seven bits, shifted down, are the write (counted
 //              from 1) at which the output fails for good; 0: it never does;
 //   the rest   standard input.
+//
+// The whole input, repeated until it fills the console's buffer twice over,
+// is also read through the program's own console, which must split it into
+// the keys that the key grammar finds, losing no byte and reading none twice.
+
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
@@ -26,7 +32,9 @@
 #include "catalogue.h"
 #include "console.h"
 #include "game.h"
+#include "key.h"
 #include "question.h"
+#include "stdio_console.h"
 #include "test_console.h"
 
 namespace {
@@ -115,7 +123,7 @@ class FuzzConsole final : public Console {
     return true;
   }
 
-  bool outputFailed() const override { return outputFailed_; }
+  bool failed() const override { return outputFailed_; }
 
   std::string_view output() const { return output_; }
 
@@ -260,10 +268,69 @@ void checkTurns(const FuzzConsole& console, std::int64_t seconds) {
   }
 }
 
+PauseResult keyPressed() { return PauseResult::keyPressed(); }
+
+/// Splits `bytes` into keys, one byte at a time, as a reader must: each key
+/// takes what it accepts, and the byte it refuses begins the next.
+std::vector<std::string_view> splitIntoKeys(std::string_view bytes) {
+  std::vector<std::string_view> keys;
+  std::size_t next = 0;
+  while (next < bytes.size()) {
+    const std::size_t first = next;
+    Key key(static_cast<unsigned char>(bytes[next++]));
+    while (!key.complete() && next < bytes.size() &&
+           key.take(static_cast<unsigned char>(bytes[next]))) {
+      ++next;
+    }
+    keys.push_back(bytes.substr(first, next - first));
+  }
+  return keys;
+}
+
+/// `bytes` over and over, until it is longer than `length`: so that keys fall
+/// across the ends of the console's reads, each at a place of its own.
+std::string repeatedPast(std::string_view bytes, int length) {
+  std::string repeated;
+  if (bytes.empty()) return repeated;
+  while (repeated.size() <= static_cast<std::size_t>(length)) {
+    repeated += bytes;
+  }
+  return repeated;
+}
+
+/// Reads `bytes` through the program's console, from a file, and checks that
+/// every character it gives is the first byte of the next key, and that it
+/// gives one for every key: a byte lost or read twice, at the end of the
+/// console's buffer or elsewhere, would shift the keys after it.
+void checkConsoleKeys(std::string_view bytes) {
+  static const int file = fileno(std::tmpfile());
+  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+  if (file < 0 || nowhere == nullptr) fail("no file for the console", bytes);
+  if (ftruncate(file, 0) != 0 ||
+      pwrite(file, bytes.data(), bytes.size(), 0) !=
+          static_cast<ssize_t>(bytes.size()) ||
+      lseek(file, 0, SEEK_SET) != 0) {
+    fail("the console's input could not be written", bytes);
+  }
+  StdioConsole console(file, nowhere, stderr, keyPressed);
+  for (const std::string_view key : splitIntoKeys(bytes)) {
+    if (console.readChar() != static_cast<unsigned char>(key[0])) {
+      fail("the console's characters are not the keys' first bytes", bytes);
+    }
+  }
+  if (console.readChar() != Console::kEndOfInput || console.failed()) {
+    fail("the console read more keys than the input holds", bytes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  checkConsoleKeys(
+      repeatedPast(std::string_view(reinterpret_cast<const char*>(data), size),
+                   2 * StdioConsole::kBufferSize));
+
   std::uint32_t seconds = 0;
   for (std::size_t i = 0; i < kClockBytes && i < size; ++i) {
     seconds |= static_cast<std::uint32_t>(data[i]) << (CHAR_BIT * i);
@@ -282,8 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view output = console.output();
   // What was written before the failure is cut off anywhere; the rest of
   // the checks are for whole texts.
-  if (console.outputFailed()) {
-    if (status != kExitOutputFailed) {
+  if (console.failed()) {
+    if (status != kExitConsoleFailed) {
       fail("a game whose output failed ends with a status other than 74",
            output);
     }

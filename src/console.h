@@ -7,9 +7,12 @@ class Console {
  public:
   static constexpr int kEndOfInput = -1;
 
-  /// Returns the next input byte as an unsigned char value, or kEndOfInput.
-  /// Whatever has been written is on the screen before the read begins; once
-  /// the output has failed, nothing is read and the result is kEndOfInput.
+  /// Returns the next character of the input as an unsigned char value, or
+  /// kEndOfInput. A character is one key press (key.h): a key that sends
+  /// several bytes, such as a UTF-8 character or an arrow's escape sequence,
+  /// is read whole and stands for its first byte. Whatever has been written
+  /// is on the screen before the read begins. Once the console has failed,
+  /// nothing is read and the result is kEndOfInput.
   virtual int readChar() = 0;
 
   virtual void write(const char* text) = 0;
@@ -18,13 +21,14 @@ class Console {
   virtual void endLine() = 0;
 
   /// Shows a prompt and waits for one key press. Returns false when no key
-  /// can come any more because the input has gone, and without waiting once
-  /// the output has failed.
+  /// can come any more because the input has ended, and without waiting once
+  /// the console has failed.
   virtual bool pause() = 0;
 
-  /// True once something written could not reach the player. The game must
-  /// stop then: nobody sees its questions, and every read ends at once.
-  virtual bool outputFailed() const = 0;
+  /// True once something written could not reach the player or the input
+  /// could not be read. The game must stop then: every read and pause ends
+  /// at once, and nothing more is written.
+  virtual bool failed() const = 0;
 
  protected:
   ~Console() = default;

@@ -117,12 +117,13 @@ void writeNumber(Console& console, int number) {
   console.write(first);
 }
 
-/// Ends the run early because the input or the output has gone. With the
-/// input gone, it leaves the shell's prompt on a line of its own and ends
-/// with `statusAtEndOfInput`; with the output gone, it writes nothing more.
+/// Ends the run early because the input has ended or the console has failed.
+/// At the end of the input, it leaves the shell's prompt on a line of its own
+/// and ends with `statusAtEndOfInput`; once the console has failed, it writes
+/// nothing more.
 int stopEarly(Console& console, int statusAtEndOfInput) {
-  if (!console.outputFailed()) console.endLine();
-  return console.outputFailed() ? kExitOutputFailed : statusAtEndOfInput;
+  if (!console.failed()) console.endLine();
+  return console.failed() ? kExitConsoleFailed : statusAtEndOfInput;
 }
 
 }  // namespace

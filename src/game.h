@@ -7,8 +7,9 @@ class Console;
 constexpr int kExitSuccess = 0;
 /// The input ended before the game did.
 constexpr int kExitUnfinished = 1;
-/// The output could not be written (EX_IOERR in BSD's sysexits).
-constexpr int kExitOutputFailed = 74;
+/// The output could not be written or the input could not be read (EX_IOERR
+/// in BSD's sysexits).
+constexpr int kExitConsoleFailed = 74;
 
 /// Plays one run of Ponderoo on `console`, from the title to the closing
 /// pause, and returns the program's exit status. The clock seeds the question

@@ -1,12 +1,12 @@
 #include <cstdio>
 
 #include "game.h"
-#include "pause.h"
 #include "stdio_console.h"
 #include "system_clock.h"
+#include "terminal.h"
 
 int main() {
-  StdioConsole console(stdin, stdout, stderr, pauseForKey);
+  StdioConsole console(kStandardInput, stdout, stderr, pauseForKey);
   SystemClock clock;
   return runGame(console, clock);
 }

@@ -4,17 +4,20 @@
 #include <cstdio>
 
 #include "console.h"
+#include "terminal.h"
 
-/// The player's console: C stdio streams, and the platform's pause. When a
-/// write to the output fails, it says why on `errors`, once, and from then on
-/// writes, reads and pauses nothing.
+/// The player's console. It owns its input: it reads the input's descriptor
+/// into a buffer of its own, where the pause gives back a byte that it read
+/// past its key. It writes through a C stdio stream. When a write or a read
+/// fails, it says why on `errors`, once, and from then on writes, reads and
+/// pauses nothing.
 class StdioConsole final : public Console {
  public:
-  /// The platform's pause (pause.h). It writes its prompt to standard output,
-  /// which is the console's output in the program.
-  using PauseFunction = bool (*)();
+  /// The platform's pause (terminal.h). It writes its prompt to standard
+  /// output, which is the console's output in the program.
+  using PauseFunction = PauseResult (*)();
 
-  StdioConsole(std::FILE* input, std::FILE* output, std::FILE* errors,
+  StdioConsole(int input, std::FILE* output, std::FILE* errors,
                PauseFunction pause)
       : input_(input), output_(output), errors_(errors), pause_(pause) {}
 
@@ -22,20 +25,36 @@ class StdioConsole final : public Console {
   void write(const char* text) override;
   void endLine() override;
   bool pause() override;
-  bool outputFailed() const override { return outputFailed_; }
+  bool failed() const override { return failed_; }
+
+  /// Room for what a terminal sends as one line.
+  static constexpr int kBufferSize = 4096;
 
  private:
-  /// Pushes everything written out to the player; false once the output has
+  /// Room left at the end of the buffer by every read, for the bytes that
+  /// pauses give back before the next read: one a pause, and the game never
+  /// pauses more than twice in a row.
+  static constexpr int kGivenBackRoom = 4;
+
+  /// The next byte of the input, left unread; kEndOfInput at its end, or
+  /// when it or the output has failed. It may have to wait for the input.
+  int peekByte();
+  /// Pushes everything written out to the player; false once the console has
   /// failed.
   bool flushOutput();
-  /// Called straight after the failed call, while errno still tells why.
-  void noteOutputFailure();
+  /// Called straight after the failed call, with the errno that tells why.
+  void noteOutputFailure(int reason);
+  void noteInputFailure(int reason);
 
-  std::FILE* input_;
+  int input_;
   std::FILE* output_;
   std::FILE* errors_;
   PauseFunction pause_;
-  bool outputFailed_ = false;
+  bool failed_ = false;
+  bool inputEnded_ = false;
+  unsigned char buffer_[kBufferSize]{};
+  int next_ = 0;
+  int end_ = 0;
 };
 
 #endif  // PONDEROO_STDIO_CONSOLE_H_

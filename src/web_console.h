@@ -9,15 +9,16 @@
 /// The console of the page (web/): a terminal on a web page, reached through
 /// the page's script. The terminal sends the keys as they are pressed, so
 /// the console edits the lines itself, as a terminal's line mode would. Its
-/// pause is a POSIX terminal's: a prompt, then one key, not echoed. The page
-/// cannot stop taking output, so the output never fails.
+/// pause is a POSIX terminal's: a prompt, then one key, not echoed. Neither
+/// side can fail: the page takes all the output, and the input is what the
+/// page hands over.
 class WebConsole final : public Console, private Echo {
  public:
   int readChar() override;
   void write(const char* text) override;
   void endLine() override;
   bool pause() override;
-  bool outputFailed() const override { return false; }
+  bool failed() const override { return false; }
 
  private:
   void echo(std::string_view text) override;

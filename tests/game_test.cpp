@@ -309,7 +309,7 @@ TEST(GameTest, OutputThatFailsStopsTheGameAtOnce) {
                    std::to_string(failingWrite));
       MemoryConsole console(input, 0, failingWrite);
       FixedClock sameClock(kSeed);
-      EXPECT_EQ(runGame(console, sameClock), kExitOutputFailed);
+      EXPECT_EQ(runGame(console, sameClock), kExitConsoleFailed);
       EXPECT_LE(console.callsAfterOutputFailed(), 1)
           << "the game read on after it was told the output had failed";
     }

@@ -1,6 +1,7 @@
 # Plays a whole game of the built program under valgrind and checks that the
-# only heap blocks the whole process ever had are the C library's standard
-# stream buffers. The program is built without exceptions, so the C++
+# only heap block the whole process ever had is the C library's buffer for
+# standard output: the game reads its input into a buffer of its own, never
+# through standard input's stream. The program is built without exceptions, so the C++
 # run-time sets aside no emergency pool for them either.
 #
 #   cmake -DVALGRIND=<valgrind> -DPROGRAM=<ponderoo> -DINPUT=<script>
@@ -65,10 +66,10 @@ message(STATUS "heap blocks: ${allocations} (${stream_buffers} stream "
 if(strangers)
   message(FATAL_ERROR "heap blocks from elsewhere:\n${strangers}")
 endif()
-if(stream_buffers GREATER 2)
+if(stream_buffers GREATER 1)
   message(FATAL_ERROR
-    "${stream_buffers} stream buffers, but only standard input and output "
-    "should have one")
+    "${stream_buffers} stream buffers, but only standard output should have "
+    "one")
 endif()
 if(NOT allocations EQUAL stream_buffers)
   message(FATAL_ERROR

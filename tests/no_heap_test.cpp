@@ -232,7 +232,7 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
   }
 }
 
-bool pauseWithKey() { return true; }
+PauseResult pauseWithKey() { return PauseResult::keyPressed(); }
 
 TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
   // The program's own console, over files opened before counting starts.
@@ -250,7 +250,7 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
       sameGame.output().size() -
       sameGame.pauses() * (sizeof MemoryConsole::kPauseMark - 1));
 
-  StdioConsole console(input, output, stderr, pauseWithKey);
+  StdioConsole console(fileno(input), output, stderr, pauseWithKey);
   const CountedGame game = playCounting(console);
 
   EXPECT_EQ(game.allocations, 0);
@@ -262,8 +262,8 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
 }
 
 TEST(NoHeapTest, AGameOverTheStdioConsoleWhoseOutputFailsAllocatesNothing) {
-  // The files are opened, and the buffers set, before counting starts. The
-  // output is a file opened for reading only, so that every write fails.
+  // The files are opened, and the errors' buffer set, before counting starts.
+  // The output is a file opened for reading only, so that every write fails.
   const std::string path = testing::TempDir() + "ponderoo_no_heap_refused";
   std::fclose(std::fopen(path.c_str(), "wb"));
   std::FILE* refusingOutput = std::fopen(path.c_str(), "rb");
@@ -272,12 +272,10 @@ TEST(NoHeapTest, AGameOverTheStdioConsoleWhoseOutputFailsAllocatesNothing) {
   ASSERT_NE(refusingOutput, nullptr);
   ASSERT_NE(input, nullptr);
   ASSERT_NE(errors, nullptr);
-  char inputBuffer[256];
   char errorsBuffer[256];
-  std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
   std::setvbuf(errors, errorsBuffer, _IOFBF, sizeof errorsBuffer);
 
-  StdioConsole console(input, refusingOutput, errors, pauseWithKey);
+  StdioConsole console(fileno(input), refusingOutput, errors, pauseWithKey);
   const CountedGame game = playCounting(console);
 
   EXPECT_EQ(game.allocations, 0);

@@ -101,6 +101,12 @@ struct GameOptions {
   // How many bytes the game may write to that file; beyond them its writes
   // fail.
   rlim_t outputLimit = RLIM_INFINITY;
+  // Where the game's standard error goes instead of the terminal.
+  std::string errorsFile;
+  // The terminal left non-blocking, as a program run before may leave it.
+  bool nonBlocking = false;
+  // How many descriptors the game may have open (ulimit -n).
+  rlim_t descriptorLimit = RLIM_INFINITY;
 };
 
 GameOptions underNohup() {
@@ -118,6 +124,19 @@ GameOptions inOrphanedGroup() {
 GameOptions withOutputTo(const std::string& file) {
   GameOptions options;
   options.outputFile = file;
+  return options;
+}
+
+GameOptions nonBlocking() {
+  GameOptions options;
+  options.nonBlocking = true;
+  return options;
+}
+
+// Its three standard streams and one more.
+GameOptions withFourDescriptors() {
+  GameOptions options;
+  options.descriptorLimit = 4;
   return options;
 }
 
@@ -389,6 +408,9 @@ class PlayedGame {
         setrlimit(RLIMIT_FSIZE, &fileSize);
         ::signal(SIGXFSZ, SIG_IGN);
       }
+      if (options.nonBlocking) {
+        fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
+      }
       for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
       if (!options.outputFile.empty()) {
         const int output = open(options.outputFile.c_str(), O_WRONLY);
@@ -396,9 +418,23 @@ class PlayedGame {
         dup2(output, STDOUT_FILENO);
         close(output);
       }
+      if (!options.errorsFile.empty()) {
+        const int errors = open(options.errorsFile.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0) _exit(124);
+        dup2(errors, STDERR_FILENO);
+        close(errors);
+      }
       close(terminal);
       close(reports);
       close(commands);
+      if (options.descriptorLimit != RLIM_INFINITY) {
+        // Whatever the test's process had open is not the game's.
+        for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+        const rlimit descriptors{options.descriptorLimit,
+                                 options.descriptorLimit};
+        setrlimit(RLIMIT_NOFILE, &descriptors);
+      }
       execvp(kGameCommand[0], const_cast<char* const*>(kGameCommand));
       _exit(127);
     }
@@ -559,6 +595,7 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
   struct Case {
     const char* name;
     std::string key;
+    GameOptions options = {};
   };
   const Case cases[] = {
       {"letter", "k"},
@@ -571,10 +608,13 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
       // A terminal that does not speak UTF-8: the one byte looks like the
       // lead of a three-byte character, which the answer then breaks.
       {"é in Latin-1", "\xe9"},
+      // Handing the answer back takes no descriptor of its own.
+      {"é in Latin-1, with no descriptor to spare", "\xe9",
+       withFourDescriptors()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayedGame game;
+    PlayedGame game(c.options);
     ASSERT_TRUE(game.reach(Pause::kFirst));
     game.type(c.key + "b\r");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
@@ -622,6 +662,88 @@ struct Outcome {
   }
   return ::testing::AssertionFailure()
          << "wait status " << status << ", exit status " << WEXITSTATUS(status);
+}
+
+constexpr char kMenuError[] =
+    "Error: Incorrect input, please re-enter your selection\r\n:";
+
+// Where the question after turn `turn` begins to be shown.
+std::string bannerOf(int turn) {
+  std::string banner = "QUESTION #";
+  banner += std::to_string(turn);
+  banner += '*';
+  return banner;
+}
+
+// At the menu and at an answer, in line mode: a key that sends several bytes
+// is one character, one menu error or one answer. A byte that begins no
+// complete key is one character, and the byte that broke it is the next.
+TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int characters;
+  };
+  const Case cases[] = {
+      {"é in UTF-8", "\xc3\xa9", 1},
+      {"four-byte UTF-8 character", "\xf0\x9f\x8e\xac", 1},
+      {"up arrow", "\x1b[A", 1},
+      {"F5", "\x1b[15~", 1},
+      {"é in Latin-1, then b",
+       "\xe9"
+       "b",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      PlayedGame game;
+      const size_t menu = game.waitFor("Q - quit\r\n:");
+      game.type(c.key + "\r");
+      size_t at = menu;
+      for (int i = 0; i < c.characters && at != std::string::npos; ++i) {
+        at = game.waitFor(kMenuError, at);
+      }
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_TRUE(game.staysQuiet());
+      EXPECT_EQ(game.screen().find(kMenuError, at), std::string::npos)
+          << "the menu error written more than " << c.characters << " times";
+      game.type("q\r");
+      EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
+    }
+    {
+      PlayedGame game;
+      ASSERT_TRUE(game.reach(Pause::kFirst));
+      game.type("k");
+      const size_t firstPrompt =
+          game.waitFor(kAnswerPrompt, game.waitFor(kPromptThenFirstQuestion));
+      ASSERT_NE(firstPrompt, std::string::npos);
+      game.type(c.key + "\r");
+      ASSERT_NE(
+          game.waitFor(kAnswerPrompt,
+                       game.waitFor(bannerOf(c.characters + 1), firstPrompt)),
+          std::string::npos);
+      EXPECT_TRUE(game.staysQuiet());
+      EXPECT_EQ(game.screen().find(bannerOf(c.characters + 2)),
+                std::string::npos)
+          << "more answers taken than " << c.characters;
+    }
+  }
+}
+
+// A terminal left non-blocking has nothing to read most of the time; the
+// menu, the pause and the answers wait for the player all the same.
+TEST(PausePtyTest, ANonBlockingTerminalIsWaitedOn) {
+  PlayedGame game(nonBlocking());
+  const size_t menu = game.waitFor("Q - quit\r\n:");
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_TRUE(game.staysQuiet()) << "the menu did not wait";
+  game.type("p\r");
+  ASSERT_NE(game.waitFor(kPrompt, menu), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait";
+  game.type("k");
+  expectOneAnswerTaken(game, game.waitFor(kPromptThenFirstQuestion));
 }
 
 TEST(PausePtyTest, EveryWayOutLeavesTheTerminalAsItWas) {
@@ -685,6 +807,45 @@ TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
   }
 }
 
+// A read that is waiting when the terminal goes away fails (EIO), where a
+// read begun afterwards, as the pause's is, finds the end of the input. The
+// game, which here keeps SIGHUP ignored as under nohup, stops and says why.
+TEST(PausePtyTest, ATerminalThatGoesAwayDuringARead) {
+  struct Case {
+    const char* name;
+    bool atAnswer;
+  };
+  const Case cases[] = {
+      {"at the menu", false},
+      {"at the first answer", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions options = withOutputTo(testing::TempDir() + "ponderoo_eio");
+    options.ignoreHangUp = true;
+    options.errorsFile = testing::TempDir() + "ponderoo_eio_errors";
+    PlayedGame game(options);
+    if (c.atAnswer) {
+      ASSERT_TRUE(game.reach(Pause::kFirst));
+      game.type("k");
+      // The output goes to a file, with no carriage returns.
+      ASSERT_NE(game.waitFor("Which one is it?\n: "), std::string::npos);
+    } else {
+      ASSERT_NE(game.waitFor("Q - quit\n:"), std::string::npos);
+    }
+    EXPECT_TRUE(game.staysQuiet());
+    game.hangUp();
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+    char told[200] = {};
+    const int errors = open(options.errorsFile.c_str(), O_RDONLY);
+    ASSERT_GE(read(errors, told, sizeof told - 1), 0);
+    close(errors);
+    EXPECT_EQ(std::string(told), std::string("ponderoo: cannot read standard "
+                                             "input: ") +
+                                     std::strerror(EIO) + "\n");
+  }
+}
+
 // With its output on the terminal too, the game that finds its terminal gone
 // cannot write the line break that ends the run: its output has failed.
 TEST(PausePtyTest, ATerminalThatGoesAwayWithTheOutputOnItFailsTheOutput) {
@@ -723,23 +884,28 @@ void stopAndBringBack(PlayedGame& game) {
   game.resume(ShellCommand::kForeground);
 }
 
+// Once the game is back from Ctrl-Z, the pause shows its prompt again on a
+// line of its own, below what the shell wrote meanwhile.
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
   struct Case {
     const char* name;
     void (*disturb)(PlayedGame&);
     GameOptions options = {};
+    int promptsAgain = 0;
   };
   const Case cases[] = {
-      {"Ctrl-Z, then fg", stopAndBringBack},
+      {"Ctrl-Z, then fg", stopAndBringBack, {}, 1},
       {"Ctrl-Z, then fg, twice",
        [](PlayedGame& game) {
          stopAndBringBack(game);
          ASSERT_TRUE(game.waitForKeyMode());
          stopAndBringBack(game);
-       }},
+       },
+       {},
+       2},
       // A signal ignored from the start stays ignored; the others are still
       // handled.
-      {"Ctrl-Z under nohup", stopAndBringBack, underNohup()},
+      {"Ctrl-Z under nohup", stopAndBringBack, underNohup(), 1},
       // SIGSTOP cannot be caught, so only SIGCONT tells the game to take the
       // terminal again, which the shell has reset meanwhile.
       {"SIGSTOP, the terminal reset, then SIGCONT",
@@ -758,7 +924,9 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
              << "the game took the terminal from the background";
          EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
          game.resume(ShellCommand::kForeground);
-       }},
+       },
+       {},
+       1},
       {"Ctrl-Z in an orphaned process group, which is not stopped",
        [](PlayedGame& game) { game.type("\x1a"); }, inOrphanedGroup()},
       {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
@@ -769,9 +937,17 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     SCOPED_TRACE(c.name);
     PlayedGame game(c.options);
     ASSERT_TRUE(game.reach(Pause::kFirst));
+    size_t shown = game.screen().size();
     c.disturb(game);
     EXPECT_TRUE(game.waitForKeyMode());
+    for (int i = 0; i < c.promptsAgain && shown != std::string::npos; ++i) {
+      shown = game.waitFor(std::string("\r\n") + kPrompt, shown);
+    }
     EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
+    if (c.promptsAgain == 0 && shown != std::string::npos) {
+      EXPECT_EQ(game.screen().find(kPrompt, shown), std::string::npos)
+          << "the prompt shown again";
+    }
     EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
     game.type("\x1b[B");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "game.h"
+#include "test_console.h"
+
 namespace {
 
 std::string tempPath(const char* name) {
@@ -64,18 +67,21 @@ class Input {
   Input& operator=(const Input&) = delete;
 
   std::FILE* get() const { return file_; }
+  int descriptor() const { return fileno(file_); }
 
  private:
   std::string path_;
   std::FILE* file_;
 };
 
-bool keyPressed() { return true; }
+constexpr PauseResult kKeyPressed = PauseResult::keyPressed();
+
+PauseResult keyPressed() { return kKeyPressed; }
 
 TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
   Input input("bytes_in", std::string("a\xff\x80\0", 4));
   BufferedOutput output("bytes_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   EXPECT_EQ(console.readChar(), 'a');
   EXPECT_EQ(console.readChar(), 0xff);
   EXPECT_EQ(console.readChar(), 0x80);
@@ -87,7 +93,7 @@ TEST(StdioConsoleTest, ReadsEveryByteAsUnsignedThenReportsTheEnd) {
 TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
   Input input("prompt_in", "p");
   BufferedOutput output("prompt_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   console.write("Which one is it?");
   console.write(": ");
   EXPECT_EQ(output.onDisk(), "");
@@ -98,7 +104,7 @@ TEST(StdioConsoleTest, APromptIsOnScreenBeforeTheReadBegins) {
 TEST(StdioConsoleTest, EndLineBreaksTheLineAndFlushes) {
   Input input("line_in", "");
   BufferedOutput output("line_out");
-  StdioConsole console(input.get(), output.get(), stderr, keyPressed);
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
   console.write("a. Obiwan");
   console.endLine();
   EXPECT_EQ(output.onDisk(), "a. Obiwan\n");
@@ -107,24 +113,130 @@ TEST(StdioConsoleTest, EndLineBreaksTheLineAndFlushes) {
 // The pause sees what the player sees at the moment it starts.
 const BufferedOutput* pausedOutput = nullptr;
 std::string seenAtPause;
-bool pauseResult = true;
-bool recordingPause() {
+PauseResult pauseResult = kKeyPressed;
+PauseResult recordingPause() {
   seenAtPause = pausedOutput->onDisk();
   return pauseResult;
 }
 
 TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
-  for (const bool result : {true, false}) {
-    SCOPED_TRACE(result);
-    Input input("pause_in", "");
+  struct Case {
+    const char* name;
+    PauseResult result;
+    bool keyPressed;
+    const char* told;  // on standard error
+  };
+  const Case cases[] = {
+      {"a key", kKeyPressed, true, ""},
+      {"the end of the input", PauseResult::endOfInput(), false, ""},
+      {"a failed read",
+       PauseResult::failure(PauseResult::End::kInputFailed, EIO), false,
+       "ponderoo: cannot read standard input: "},
+      {"a prompt that could not be written",
+       PauseResult::failure(PauseResult::End::kOutputFailed, ENOSPC), false,
+       "ponderoo: cannot write to standard output: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input("pause_in", "a");
     BufferedOutput output("pause_out");
-    StdioConsole console(input.get(), output.get(), stderr, recordingPause);
+    BufferedOutput errors("pause_errors");
+    StdioConsole console(input.descriptor(), output.get(), errors.get(),
+                         recordingPause);
     pausedOutput = &output;
-    pauseResult = result;
+    pauseResult = c.result;
     console.write("You scored a total of 500");
-    EXPECT_EQ(console.pause(), result);
+    EXPECT_EQ(console.pause(), c.keyPressed);
     EXPECT_EQ(seenAtPause, "You scored a total of 500");
+    const bool failure = c.told[0] != '\0';
+    EXPECT_EQ(console.failed(), failure);
+    EXPECT_EQ(console.readChar(), failure ? Console::kEndOfInput : 'a');
+    std::fflush(errors.get());
+    EXPECT_EQ(errors.onDisk(),
+              failure
+                  ? std::string(c.told) + std::strerror(c.result.error) + "\n"
+                  : "");
     pausedOutput = nullptr;
+  }
+}
+
+// The byte that a pause read past its key was typed after whatever the
+// console holds from before the pause, so it is read after that.
+PauseResult pauseGivingBack() { return PauseResult::keyPressed('b'); }
+
+TEST(StdioConsoleTest, AByteThePauseGivesBackComesAfterWhatWasTypedBefore) {
+  Input input("given_back_in", "pac\n");
+  BufferedOutput output("given_back_out");
+  StdioConsole console(input.descriptor(), output.get(), stderr,
+                       pauseGivingBack);
+  EXPECT_EQ(console.readChar(), 'p');
+  EXPECT_TRUE(console.pause());
+  EXPECT_EQ(console.readChar(), 'a');
+  EXPECT_EQ(console.readChar(), 'c');
+  EXPECT_EQ(console.readChar(), '\n');
+  EXPECT_EQ(console.readChar(), 'b');
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+}
+
+// A key that sends several bytes is one character to the game: one menu
+// error, one answer. A byte that begins no complete key is one character,
+// and the byte that broke it begins the next.
+struct PlayedThrough {
+  int status;
+  std::string output;
+};
+
+PlayedThrough playThroughTheConsole(const std::string& script) {
+  Input input("keys_in", script);
+  BufferedOutput output("keys_out");
+  StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
+  FixedClock clock(1'766'361'600);
+  const int status = runGame(console, clock);
+  return {status, output.onDisk()};
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Octal escapes: \033 is Esc, \303\251 is e-acute in UTF-8, \351 in Latin-1.
+TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int characters;
+  };
+  const Case cases[] = {
+      {"e-acute in UTF-8", "\303\251", 1},
+      {"the euro sign", "\342\202\254", 1},
+      {"a four-byte character", "\360\237\216\254", 1},
+      {"an arrow", "\033[A", 1},
+      {"an arrow in application mode", "\033OA", 1},
+      {"F5", "\033[15~", 1},
+      {"F1 on the Linux console", "\033[[A", 1},
+      {"Alt-x", "\033x", 1},
+      {"e-acute in Latin-1 and b", "\351b", 2},
+      {"a lone continuation byte and b", "\200b", 2},
+      {"Esc alone, cut off by the line break", "\033", 1},
+  };
+  const std::string kMenuError =
+      "Error: Incorrect input, please re-enter your selection\n:";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlayedThrough atMenu = playThroughTheConsole(c.key + "\nq\n");
+    EXPECT_EQ(atMenu.status, 0);
+    EXPECT_EQ(countOf(atMenu.output, kMenuError), c.characters);
+
+    // The input ends after the key's line, at the question after those the
+    // key answered.
+    const PlayedThrough atAnswer = playThroughTheConsole("p\n" + c.key + "\n");
+    EXPECT_EQ(atAnswer.status, kExitUnfinished);
+    EXPECT_EQ(countOf(atAnswer.output, "QUESTION #"), c.characters + 1);
   }
 }
 
@@ -134,9 +246,9 @@ constexpr char kFailureMessage[] =
     "ponderoo: cannot write to standard output: ";
 
 int pausesTaken = 0;
-bool countingPause() {
+PauseResult countingPause() {
   ++pausesTaken;
-  return true;
+  return kKeyPressed;
 }
 
 // The tests below the first need a device that is always full; they skip
@@ -149,10 +261,10 @@ TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
   Input refusingOutput("refused_out", "");
   BufferedOutput errors("refused_errors");
   pausesTaken = 0;
-  StdioConsole console(input.get(), refusingOutput.get(), errors.get(),
+  StdioConsole console(input.descriptor(), refusingOutput.get(), errors.get(),
                        countingPause);
   console.write("Which one is it?");
-  EXPECT_TRUE(console.outputFailed());
+  EXPECT_TRUE(console.failed());
   console.write(": ");
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
   EXPECT_FALSE(console.pause());
@@ -187,11 +299,11 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
     Input input("full_in", "p\n");
     BufferedOutput errors("full_errors");
     pausesTaken = 0;
-    StdioConsole console(input.get(), full, errors.get(), countingPause);
+    StdioConsole console(input.descriptor(), full, errors.get(), countingPause);
     console.write("a. Obiwan");
-    ASSERT_FALSE(console.outputFailed()) << "the buffer did not take the text";
+    ASSERT_FALSE(console.failed()) << "the buffer did not take the text";
     c.flush(console);
-    EXPECT_TRUE(console.outputFailed());
+    EXPECT_TRUE(console.failed());
     EXPECT_EQ(pausesTaken, 0);
     EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
     std::fflush(errors.get());
@@ -204,10 +316,10 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
 // The platform's pause writes its prompt itself, and some cannot tell that
 // it failed; the console finds out from the stream.
 std::FILE* promptOutput = nullptr;
-bool promptingPause() {
+PauseResult promptingPause() {
   std::fputs("Press any key to continue . . . ", promptOutput);
   std::fflush(promptOutput);
-  return true;
+  return kKeyPressed;
 }
 
 TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
@@ -216,9 +328,9 @@ TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
   Input input("prompt_full_in", "");
   BufferedOutput errors("prompt_full_errors");
   promptOutput = full;
-  StdioConsole console(input.get(), full, errors.get(), promptingPause);
+  StdioConsole console(input.descriptor(), full, errors.get(), promptingPause);
   EXPECT_FALSE(console.pause());
-  EXPECT_TRUE(console.outputFailed());
+  EXPECT_TRUE(console.failed());
   std::fflush(errors.get());
   EXPECT_EQ(errors.onDisk(),
             std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");

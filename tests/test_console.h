@@ -61,7 +61,7 @@ class MemoryConsole final : public Console {
     return true;
   }
 
-  bool outputFailed() const override { return outputFailed_; }
+  bool failed() const override { return outputFailed_; }
 
   std::string_view output() const { return {output_, length_}; }
   /// The output up to the last end of line: what the player surely sees.

@@ -1,15 +1,22 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "pause.h"
+#include "terminal.h"
 
-bool pauseForKey() {
+// Standard input is in text mode, so the C run-time turns the console's and
+// a file's line breaks into one line feed, as its streams would.
+int readInput(int descriptor, unsigned char* buffer, int size) {
+  return _read(descriptor, buffer, static_cast<unsigned>(size));
+}
+
+PauseResult pauseForKey() {
   // Keys typed before the prompt was shown were not meant for it: in a
   // console, what the game has not read yet is dropped, so that PAUSE waits
-  // for a key pressed after its prompt. A line that stdio has already read is
-  // in its buffer, not the console's, and stays for the game. Piped or
-  // redirected input is left whole.
+  // for a key pressed after its prompt. A line that the game has already read
+  // is in the console's buffer, not the system's, and stays for the game.
+  // Piped or redirected input is left whole.
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
@@ -19,5 +26,5 @@ bool pauseForKey() {
   // the input has gone, so the game goes on and finds that out at its next
   // read.
   std::system("PAUSE");
-  return true;
+  return PauseResult::keyPressed();
 }
