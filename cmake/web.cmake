@@ -96,21 +96,17 @@ if(BUILD_TESTING)
   find_package(Python3 COMPONENTS Interpreter)
   set(PONDEROO_CHROMIUM "" CACHE FILEPATH
     "The Chromium that plays the page in the tests (found on PATH if unset)")
-  if(NOT PONDEROO_CHROMIUM)
-    find_program(PONDEROO_CHROMIUM_FOUND NAMES chromium chromium-browser)
-    set(chromium ${PONDEROO_CHROMIUM_FOUND})
-  else()
-    set(chromium ${PONDEROO_CHROMIUM})
-  endif()
+  # Unset, the test looks on PATH when it runs, so that a Chromium installed
+  # after the build was configured is found.
   if(NOT Python3_Interpreter_FOUND)
     message(FATAL_ERROR "The page's test is a Python 3 script.")
   endif()
   add_test(NAME web.page
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/web_page_test.py
       --site ${PONDEROO_SITE_DIR}
-      --chromium "${chromium}"
+      "--chromium=${PONDEROO_CHROMIUM}"
       --screenshot ${PROJECT_BINARY_DIR}/rating.png
       --work-dir ${PROJECT_BINARY_DIR}/web.page)
-  # The script's status when it cannot run here: no Chromium or no Node.
+  # The script's status when there is no Chromium to run.
   set_tests_properties(web.page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()
