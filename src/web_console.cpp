@@ -11,9 +11,10 @@
 
 namespace {
 
-// The JavaScript below is Emscripten's: it runs in the module's own scope,
-// where HEAPU8 is the program's memory. An await lets the page run while the
-// program waits, kept by Asyncify.
+// The bodies below are JavaScript, which Emscripten puts in the module's own
+// scope, where HEAPU8 is the program's memory. While one awaits, the page
+// runs: Asyncify unwinds the game's stack and winds it back once the wait is
+// over, so that to the game the read simply blocks.
 
 EM_JS(void, showOnPage, (const char* text, int length),
       { Module.page.show(HEAPU8.slice(text, text + length)); });
