@@ -12,6 +12,7 @@ import argparse
 import base64
 import fcntl
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -413,6 +414,19 @@ def check_page_events(browser, origin):
         raise Failure("\n".join(problems))
 
 
+def site_sizes(directory):
+    """The site's size and its .wasm's, as stored and as gzip -9 sends them."""
+    sizes = {}
+    for name in sorted(os.listdir(directory)):
+        with open(os.path.join(directory, name), "rb") as file:
+            data = file.read()
+        sizes[name] = (len(data), len(gzip.compress(data, compresslevel=9)))
+    total = tuple(sum(size[i] for size in sizes.values()) for i in (0, 1))
+    wasm = next(size for name, size in sizes.items() if name.endswith(".wasm"))
+    return ("the site: %d bytes, %d with gzip -9; its .wasm: %d bytes, %d "
+            "with gzip -9" % (total + wasm))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--site", required=True)
@@ -444,6 +458,7 @@ def main():
         site.close()
     print("a whole game played in %s: %d points; screenshot of the rating in %s"
           % (chromium, score, args.screenshot))
+    print(site_sizes(args.site))
     return 0
 
 
