@@ -589,13 +589,30 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
   }
 }
 
-// A key and the next answer typed in one go, as by a quick typist: the pause
-// takes the key and no more, and the answer goes to the first question.
+// Types `key` and the answer b in one go at the first pause, as a quick
+// typist would, and checks that the pause takes the key and no more, and
+// that the answer goes to the first question.
+void expectTheAnswerAfterTheKeyAnswersFirst(const std::string& key,
+                                            const GameOptions& options = {}) {
+  PlayedGame game(options);
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type(key + "b\r");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  const size_t answered =
+      expectAnsweredWith(game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
+  ASSERT_NE(answered, std::string::npos);
+  game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
+  EXPECT_TRUE(game.staysQuiet());
+  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+      << "more than one answer taken:\n"
+      << game.screen().substr(pauseEnd);
+}
+
 TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
   struct Case {
     const char* name;
     std::string key;
-    GameOptions options = {};
   };
   const Case cases[] = {
       {"letter", "k"},
@@ -608,26 +625,20 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyGoesToTheFirstQuestion) {
       // A terminal that does not speak UTF-8: the one byte looks like the
       // lead of a three-byte character, which the answer then breaks.
       {"é in Latin-1", "\xe9"},
-      // Handing the answer back takes no descriptor of its own.
-      {"é in Latin-1, with no descriptor to spare", "\xe9",
-       withFourDescriptors()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayedGame game(c.options);
-    ASSERT_TRUE(game.reach(Pause::kFirst));
-    game.type(c.key + "b\r");
-    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
-    ASSERT_NE(pauseEnd, std::string::npos);
-    const size_t answered = expectAnsweredWith(
-        game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
-    ASSERT_NE(answered, std::string::npos);
-    game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
-    EXPECT_TRUE(game.staysQuiet());
-    EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
-        << "more than one answer taken:\n"
-        << game.screen().substr(pauseEnd);
+    expectTheAnswerAfterTheKeyAnswersFirst(c.key);
   }
+}
+
+// Handing the answer back to the game takes no descriptor of its own: the
+// game may have no more than its three standard ones and one for the loader.
+TEST(PausePtyTest, AnAnswerTypedWithTheKeyNeedsNoSpareDescriptor) {
+#ifdef PONDEROO_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+#endif
+  expectTheAnswerAfterTheKeyAnswersFirst("\xe9", withFourDescriptors());
 }
 
 TEST(PausePtyTest, ASequenceArrivingInPiecesIsStillOneKey) {
