@@ -11,9 +11,10 @@
 //              from 1) at which the output fails for good; 0: it never does;
 //   the rest   standard input.
 //
-// The whole input, repeated until it fills the console's buffer twice over,
-// is also read through the program's own console, which must split it into
-// the keys that the key grammar finds, losing no byte and reading none twice.
+// The whole input is also read through the program's own console, which must
+// split it into the keys that the key grammar finds, losing no byte and
+// reading none twice; one input in 16, by its first byte, is read repeated
+// until it fills the console's buffer, so that keys cross the buffer's end.
 
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
 constexpr std::size_t kAllowancePerByte = 64;
 // A game that goes on reading after the input has ended is spinning.
 constexpr int kMostReadsAtEndOfInput = 4;
+// One input in this many is also read through the console repeated past the
+// end of its buffer.
+constexpr int kBufferCrossingShare = 16;
 
 constexpr std::string_view kTitleAndMenu =
     "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
@@ -270,25 +274,8 @@ void checkTurns(const FuzzConsole& console, std::int64_t seconds) {
 
 PauseResult keyPressed() { return PauseResult::keyPressed(); }
 
-/// Splits `bytes` into keys, one byte at a time, as a reader must: each key
-/// takes what it accepts, and the byte it refuses begins the next.
-std::vector<std::string_view> splitIntoKeys(std::string_view bytes) {
-  std::vector<std::string_view> keys;
-  std::size_t next = 0;
-  while (next < bytes.size()) {
-    const std::size_t first = next;
-    Key key(static_cast<unsigned char>(bytes[next++]));
-    while (!key.complete() && next < bytes.size() &&
-           key.take(static_cast<unsigned char>(bytes[next]))) {
-      ++next;
-    }
-    keys.push_back(bytes.substr(first, next - first));
-  }
-  return keys;
-}
-
 /// `bytes` over and over, until it is longer than `length`: so that keys fall
-/// across the ends of the console's reads, each at a place of its own.
+/// across the end of the console's first read, each at a place of its own.
 std::string repeatedPast(std::string_view bytes, int length) {
   std::string repeated;
   if (bytes.empty()) return repeated;
@@ -299,9 +286,11 @@ std::string repeatedPast(std::string_view bytes, int length) {
 }
 
 /// Reads `bytes` through the program's console, from a file, and checks that
-/// every character it gives is the first byte of the next key, and that it
-/// gives one for every key: a byte lost or read twice, at the end of the
-/// console's buffer or elsewhere, would shift the keys after it.
+/// it gives one character for every key that the grammar finds in them, one
+/// byte at a time as a reader must (each key takes what it accepts, and the
+/// byte it refuses begins the next), and that each is its key's first byte.
+/// A byte lost or read twice, at the end of the console's buffer or
+/// elsewhere, would shift the keys after it.
 void checkConsoleKeys(std::string_view bytes) {
   static const int file = fileno(std::tmpfile());
   static std::FILE* const nowhere = std::fopen("/dev/null", "w");
@@ -313,8 +302,15 @@ void checkConsoleKeys(std::string_view bytes) {
     fail("the console's input could not be written", bytes);
   }
   StdioConsole console(file, nowhere, stderr, keyPressed);
-  for (const std::string_view key : splitIntoKeys(bytes)) {
-    if (console.readChar() != static_cast<unsigned char>(key[0])) {
+  std::size_t next = 0;
+  while (next < bytes.size()) {
+    const auto first = static_cast<unsigned char>(bytes[next++]);
+    Key key(first);
+    while (!key.complete() && next < bytes.size() &&
+           key.take(static_cast<unsigned char>(bytes[next]))) {
+      ++next;
+    }
+    if (console.readChar() != first) {
       fail("the console's characters are not the keys' first bytes", bytes);
     }
   }
@@ -327,9 +323,13 @@ void checkConsoleKeys(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  checkConsoleKeys(
-      repeatedPast(std::string_view(reinterpret_cast<const char*>(data), size),
-                   2 * StdioConsole::kBufferSize));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkConsoleKeys(bytes);
+  // Filling the buffer costs many times a game, so only one input in
+  // kBufferCrossingShare does it, chosen by its first byte.
+  if (size > 0 && data[0] % kBufferCrossingShare == 0) {
+    checkConsoleKeys(repeatedPast(bytes, StdioConsole::kBufferSize));
+  }
 
   std::uint32_t seconds = 0;
   for (std::size_t i = 0; i < kClockBytes && i < size; ++i) {

@@ -184,17 +184,26 @@ void promptAgainIfContinued() {
 }
 
 /// Reads one byte from the terminal, waiting at most `timeoutMs` for it. A
-/// signal that interrupts the wait is no answer: it goes on.
+/// signal that interrupts the wait is no answer: it goes on. Without a
+/// timeout the read itself waits, unless the terminal was left non-blocking,
+/// so that a terminal that goes away meanwhile fails the read (EIO) as it
+/// does the console's.
 ReadResult readByte(unsigned char& byte, int timeoutMs) {
+  bool mayRead = timeoutMs == kNoTimeout;
   for (;;) {
-    const int ready =
-        waitForInput(STDIN_FILENO, timeoutMs, promptAgainIfContinued);
-    if (ready == 0) return ReadResult::kTimedOut;
-    if (ready < 0) return ReadResult::kFailed;
+    if (!mayRead) {
+      const int ready =
+          waitForInput(STDIN_FILENO, timeoutMs, promptAgainIfContinued);
+      if (ready == 0) return ReadResult::kTimedOut;
+      if (ready < 0) return ReadResult::kFailed;
+    }
+    promptAgainIfContinued();
     const ssize_t count = read(STDIN_FILENO, &byte, 1);
     if (count == 1) return ReadResult::kByte;
     if (count == 0) return ReadResult::kEnded;
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      mayRead = false;
+    } else if (errno != EINTR) {
       return ReadResult::kFailed;
     }
   }

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -792,43 +793,27 @@ TEST(PausePtyTest, EveryWayOutLeavesTheTerminalAsItWas) {
 }
 
 // Closing the terminal hangs it up. The kernel signals only the session's
-// leader, the shell, which here keeps SIGHUP to itself: the game finds its
-// terminal gone, and ends at once as it does at the end of input. Its output
-// goes to a file, which shows what it wrote after the terminal went away.
-TEST(PausePtyTest, ATerminalThatGoesAwayEndsTheRunAsEndOfInput) {
+// leader, the shell, which here keeps SIGHUP to itself, and the game ignores
+// it too, as under nohup. The game's read, which waits at every prompt and
+// pause, fails then (EIO): the game stops and says why. Its output and
+// errors go to files, which show what it wrote after the terminal went.
+TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
   struct Case {
     const char* name;
-    Pause pause;
-    int status;
-  };
-  const Case cases[] = {
-      {"after the instructions, unfinished", Pause::kInstructions, 1},
-      {"before the first question, unfinished", Pause::kFirst, 1},
-      {"after the rating, the game is over", Pause::kClosing, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlayedGame game(withOutputTo(testing::TempDir() + "ponderoo_hang_up"));
-    ASSERT_TRUE(game.reach(c.pause));
-    game.hangUp();
-    EXPECT_TRUE(endedAs(game.waitForEnd(), {false, c.status}));
-    EXPECT_TRUE(game.screen().ends_with(std::string(kPrompt) + "\n\n"))
-        << "more than the pause's line break and one more:\n"
-        << game.screen().substr(game.screen().rfind(kPrompt));
-  }
-}
-
-// A read that is waiting when the terminal goes away fails (EIO), where a
-// read begun afterwards, as the pause's is, finds the end of the input. The
-// game, which here keeps SIGHUP ignored as under nohup, stops and says why.
-TEST(PausePtyTest, ATerminalThatGoesAwayDuringARead) {
-  struct Case {
-    const char* name;
+    std::optional<Pause> pause;  // or the menu, or the first answer
     bool atAnswer;
+    const char* outputEnd;
   };
+  // The pause ends its line, and the console another before its message.
+  const std::string pauseEnd = std::string(kPrompt) + "\n\n";
   const Case cases[] = {
-      {"at the menu", false},
-      {"at the first answer", true},
+      {"at the menu", std::nullopt, false, "Q - quit\n:\n"},
+      {"at the first answer", std::nullopt, true, "Which one is it?\n: \n"},
+      {"at the pause after the instructions", Pause::kInstructions, false,
+       pauseEnd.c_str()},
+      {"at the pause before the first question", Pause::kFirst, false,
+       pauseEnd.c_str()},
+      {"at the closing pause", Pause::kClosing, false, pauseEnd.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -836,7 +821,9 @@ TEST(PausePtyTest, ATerminalThatGoesAwayDuringARead) {
     options.ignoreHangUp = true;
     options.errorsFile = testing::TempDir() + "ponderoo_eio_errors";
     PlayedGame game(options);
-    if (c.atAnswer) {
+    if (c.pause) {
+      ASSERT_TRUE(game.reach(*c.pause));
+    } else if (c.atAnswer) {
       ASSERT_TRUE(game.reach(Pause::kFirst));
       game.type("k");
       // The output goes to a file, with no carriage returns.
@@ -847,6 +834,10 @@ TEST(PausePtyTest, ATerminalThatGoesAwayDuringARead) {
     EXPECT_TRUE(game.staysQuiet());
     game.hangUp();
     EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+    EXPECT_TRUE(game.screen().ends_with(c.outputEnd))
+        << "not the end expected:\n"
+        << game.screen().substr(game.screen().size() -
+                                std::min<size_t>(game.screen().size(), 80));
     char told[200] = {};
     const int errors = open(options.errorsFile.c_str(), O_RDONLY);
     ASSERT_GE(read(errors, told, sizeof told - 1), 0);
