@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -239,7 +238,7 @@ bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
 
 /// Walks the turns of a finished run, checking each question against the
 /// draw, each verdict against the catalogue's answer, and each score.
-void checkTurns(const FuzzConsole& console, std::time_t seconds) {
+void checkTurns(const FuzzConsole& console, std::int64_t seconds) {
   const std::string_view output = console.output();
   const auto draw = drawnQuestions(seconds);
   int score = 0;
@@ -342,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   const int failingWrite = size > kClockBytes ? data[kClockBytes] >> 1 : 0;
   FuzzConsole console(input, terminalPauses, failingWrite);
-  FixedClock clock(static_cast<std::time_t>(seconds));
+  FixedClock clock(static_cast<std::int64_t>(seconds));
   const int status = runGame(console, clock);
 
   const std::string_view output = console.output();
@@ -361,6 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (status != kExitSuccess && status != kExitUnfinished) {
     fail("the status is neither 0 nor 1", output);
   }
-  checkTurns(console, static_cast<std::time_t>(seconds));
+  checkTurns(console, static_cast<std::int64_t>(seconds));
   return 0;
 }

@@ -1,8 +1,8 @@
 #include <cstdio>
 
-#include "clock.h"
 #include "game.h"
 #include "stdio_console.h"
+#include "system_clock.h"
 #include "terminal.h"
 
 int main() {

@@ -1,8 +1,8 @@
-#include "clock.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
+
+#include "system_clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cctype>
-#include <ctime>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +35,7 @@ const std::string kGameStart =
     "Lets see how well you do!\n";
 const std::string kPause = MemoryConsole::kPauseMark;
 
-constexpr std::time_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
+constexpr std::int64_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
 
 struct Rating {
   const char* opening;
@@ -93,7 +93,7 @@ std::string feedback(bool correct, int score) {
 /// What the game writes from the game start on when the player's answers, as
 /// the game reads them, are `answers` (at most one a turn; fewer means the
 /// input ends at the next prompt). Returns the final score through `score`.
-std::string expectedTurns(std::time_t seed, std::string_view answers,
+std::string expectedTurns(std::int64_t seed, std::string_view answers,
                           int& score) {
   const std::array<int, kTurnCount> numbers = drawnQuestions(seed);
   std::string output = kGameStart + kPause;
@@ -112,7 +112,7 @@ std::string expectedTurns(std::time_t seed, std::string_view answers,
 
 /// Answers for a game started at `seed`: the first `correctCount` right, the
 /// rest wrong with another real letter.
-std::string answersWithCorrect(std::time_t seed, int correctCount) {
+std::string answersWithCorrect(std::int64_t seed, int correctCount) {
   std::string answers;
   int turn = 0;
   for (const int number : drawnQuestions(seed)) {
@@ -135,7 +135,7 @@ struct GameRun {
   int clockReadings;
 };
 
-GameRun play(std::string_view input, std::time_t seed = kSeed,
+GameRun play(std::string_view input, std::int64_t seed = kSeed,
              int failingPause = 0) {
   MemoryConsole console(input, failingPause);
   FixedClock clock(seed);
@@ -322,7 +322,7 @@ TEST(GameTest, OutputThatFailsStopsTheGameAtOnce) {
 class WatchingClock final : public Clock {
  public:
   explicit WatchingClock(const MemoryConsole& console) : console_(console) {}
-  std::time_t now() override {
+  std::int64_t now() override {
     ++readings;
     pausesBeforeReading = console_.pauses();
     return kSeed;
@@ -359,7 +359,7 @@ TEST(GameTest, SameSecondGivesTheSameGame) {
 TEST(GameTest, GamesAfter2038AreSeededByTheirSecond) {
   // 2040-01-01, midnight UTC: past the end of 32-bit time, where a 32-bit
   // clock reads -1 and every game would ask the same questions.
-  constexpr std::time_t k2040 = 2'208'988'800;
+  constexpr std::int64_t k2040 = 2'208'988'800;
   const std::string input = "p\n" + std::string(kTurnCount, 'a');
   const GameRun first = play(input, k2040);
   const GameRun later = play(input, k2040 + 3);
@@ -369,7 +369,7 @@ TEST(GameTest, GamesAfter2038AreSeededByTheirSecond) {
 }
 
 TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
-  std::time_t seed = 0;
+  std::int64_t seed = 0;
   int repeated = 0;
   for (; seed < 1000 && repeated == 0; ++seed) {
     const std::array<int, kTurnCount> numbers = drawnQuestions(seed);

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 #include <string>
 #include <string_view>
@@ -128,7 +127,7 @@ void operator delete[](void* block, std::align_val_t /*alignment*/,
 
 namespace {
 
-constexpr std::time_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
+constexpr std::int64_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
 constexpr std::string_view kTitleStart = "\t\t\t*** PONDEROO ***\n";
 
 /// Counts the allocations and releases made while it is alive.
@@ -149,7 +148,7 @@ char volatile keptChar;
 
 /// The twenty answers of a game started at `seed`, one a line: all right, or
 /// all wrong with another real letter.
-std::string answers(std::time_t seed, bool right) {
+std::string answers(std::int64_t seed, bool right) {
   std::string lines;
   for (const int number : drawnQuestions(seed)) {
     Question question{};

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "catalogue.h"
@@ -110,21 +110,21 @@ class MemoryConsole final : public Console {
 /// A clock stopped at one second, counting how often it is read.
 class FixedClock final : public Clock {
  public:
-  explicit FixedClock(std::time_t seconds) : seconds_(seconds) {}
-  std::time_t now() override {
+  explicit FixedClock(std::int64_t seconds) : seconds_(seconds) {}
+  std::int64_t now() override {
     ++readings_;
     return seconds_;
   }
   int readings() const { return readings_; }
 
  private:
-  std::time_t seconds_;
+  std::int64_t seconds_;
   int readings_ = 0;
 };
 
 /// The catalogue numbers of the questions a game started at `seconds` asks,
 /// drawn from this platform's own rand, as the game draws them.
-inline std::array<int, kTurnCount> drawnQuestions(std::time_t seconds) {
+inline std::array<int, kTurnCount> drawnQuestions(std::int64_t seconds) {
   constexpr int kCatalogueSize = kLastQuestionNumber - kFirstQuestionNumber + 1;
   std::srand(static_cast<unsigned>(seconds));
   std::array<int, kTurnCount> numbers{};
