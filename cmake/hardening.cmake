@@ -19,9 +19,16 @@ include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
+# The page's WebAssembly module is no native program: none of these apply to
+# it, and its build takes none of them.
+if(EMSCRIPTEN)
+  set(ponderoo_hardening_default OFF)
+else()
+  set(ponderoo_hardening_default ON)
+endif()
 option(PONDEROO_HARDENING
   "Build our programs with the stack protector, fortified functions, PIE, \
-RELRO and immediate binding" ON)
+RELRO and immediate binding" ${ponderoo_hardening_default})
 
 if(NOT DEFINED CACHE{PONDEROO_CPPFLAGS})
   set(PONDEROO_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
