@@ -4,20 +4,23 @@ namespace {
 
 constexpr unsigned char kEscape = 0x1b;
 
-// UTF-8: continuation bytes are 10xxxxxx; a lead byte tells how many follow.
+// UTF-8: continuation bytes are 10xxxxxx and carry 6 bits each; a lead byte
+// tells how many follow, and carries the character's highest bits.
 constexpr unsigned char kContinuationMask = 0xc0;
 constexpr unsigned char kContinuationBits = 0x80;
+constexpr int kBitsPerContinuation = 6;
 
 struct LeadBytes {
   unsigned char first;
   unsigned char last;
   int continuationCount;
+  unsigned char valueMask;
 };
 
 constexpr LeadBytes kLeadBytes[] = {
-    {0xc2, 0xdf, 1},
-    {0xe0, 0xef, 2},
-    {0xf0, 0xf4, 3},
+    {0xc2, 0xdf, 1, 0x1f},
+    {0xe0, 0xef, 2, 0x0f},
+    {0xf0, 0xf4, 3, 0x07},
 };
 
 constexpr unsigned char kLastAsciiByte = 0x7f;
@@ -33,15 +36,20 @@ bool isContinuationByte(unsigned char byte) {
   return (byte & kContinuationMask) == kContinuationBits;
 }
 
+/// The lead bytes' range that `lead` is in; null for a byte that leads no
+/// UTF-8 character.
+const LeadBytes* leadBytesOf(unsigned char lead) {
+  for (const LeadBytes& range : kLeadBytes) {
+    if (lead >= range.first && lead <= range.last) return &range;
+  }
+  return nullptr;
+}
+
 /// The number of bytes that follow `lead` in a UTF-8 character; 0 for a byte
 /// that leads none.
 int continuationCount(unsigned char lead) {
-  for (const LeadBytes& range : kLeadBytes) {
-    if (lead >= range.first && lead <= range.last) {
-      return range.continuationCount;
-    }
-  }
-  return 0;
+  const LeadBytes* range = leadBytesOf(lead);
+  return range == nullptr ? 0 : range->continuationCount;
 }
 
 bool isParameterByte(unsigned char byte) {
@@ -116,4 +124,23 @@ bool Key::take(unsigned char next) {
       return true;
   }
   return false;
+}
+
+Utf8Character firstUtf8Character(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  const LeadBytes* range = leadBytesOf(lead);
+  if (range == nullptr) return {1, lead <= kLastAsciiByte, lead};
+  Utf8Character character{1, false,
+                          static_cast<char32_t>(lead & range->valueMask)};
+  for (; character.length <=
+         static_cast<std::size_t>(range->continuationCount);
+       ++character.length) {
+    if (character.length == bytes.size()) return character;
+    const auto next = static_cast<unsigned char>(bytes[character.length]);
+    if (!isContinuationByte(next)) return character;
+    character.value = (character.value << kBitsPerContinuation) |
+                      (next & static_cast<unsigned char>(~kContinuationMask));
+  }
+  character.whole = true;
+  return character;
 }

@@ -1,6 +1,9 @@
 #ifndef PONDEROO_KEY_H_
 #define PONDEROO_KEY_H_
 
+#include <cstddef>
+#include <string_view>
+
 /// The bytes that one key press sends, found one byte at a time: the one
 /// place that knows which bytes belong together. A key is
 /// - a plain ASCII byte other than Esc;
@@ -45,5 +48,20 @@ class Key {
   State state_ = State::kComplete;
   int continuationsLeft_ = 0;
 };
+
+/// The UTF-8 character at the start of some bytes, as far as they go.
+struct Utf8Character {
+  /// The bytes it takes: its lead byte and the continuation bytes that
+  /// follow, up to the end of the bytes or the first byte that does not
+  /// continue it; 1 for a byte that leads no character.
+  std::size_t length;
+  /// All its bytes are there, and `value` is the character.
+  bool whole;
+  char32_t value;
+};
+
+/// Reads the character that `bytes`, which are not empty, begin with. An
+/// ASCII byte is a whole character of its own.
+Utf8Character firstUtf8Character(std::string_view bytes);
 
 #endif  // PONDEROO_KEY_H_

@@ -13,24 +13,6 @@ constexpr unsigned char kDelete = 0x7f;     // what Backspace sends, mostly
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kCaretBit = 0x40;
 
-// UTF-8: continuation bytes are 10xxxxxx, and carry 6 bits each.
-constexpr unsigned char kContinuationMask = 0xc0;
-constexpr unsigned char kContinuationBits = 0x80;
-constexpr int kBitsPerContinuation = 6;
-
-struct LeadBytes {
-  unsigned char first;
-  unsigned char last;
-  int continuationCount;
-  unsigned char valueMask;
-};
-
-constexpr LeadBytes kLeadBytes[] = {
-    {0xc2, 0xdf, 1, 0x1f},
-    {0xe0, 0xef, 2, 0x0f},
-    {0xf0, 0xf4, 3, 0x07},
-};
-
 // The characters that a terminal shows two columns wide: East Asian wide and
 // full-width ones, and the emoji among them.
 struct CharacterRange {
@@ -63,22 +45,9 @@ bool isWide(char32_t character) {
 /// its length in `length`. A character cut short shows as one mark, and so
 /// does a byte that begins none.
 int characterColumns(std::string_view bytes, std::size_t& length) {
-  length = 1;
-  const auto lead = static_cast<unsigned char>(bytes.front());
-  for (const LeadBytes& range : kLeadBytes) {
-    if (lead < range.first || lead > range.last) continue;
-    char32_t character = lead & range.valueMask;
-    for (; length <= static_cast<std::size_t>(range.continuationCount);
-         ++length) {
-      if (length == bytes.size()) return 1;
-      const auto next = static_cast<unsigned char>(bytes[length]);
-      if ((next & kContinuationMask) != kContinuationBits) return 1;
-      character = (character << kBitsPerContinuation) |
-                  (next & static_cast<unsigned char>(~kContinuationMask));
-    }
-    return isWide(character) ? 2 : 1;
-  }
-  return 1;
+  const Utf8Character character = firstUtf8Character(bytes);
+  length = character.length;
+  return character.whole && isWide(character.value) ? 2 : 1;
 }
 
 /// The columns that the echo of a key takes.
