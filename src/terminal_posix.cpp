@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "console_texts.h"
 #include "key.h"
 #include "terminal.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr int kRestOfKeyTimeoutMs = 100;
 constexpr int kNoTimeout = -1;
 
-constexpr char kPrompt[] = "Press any key to continue . . . ";
+constexpr const char* kPrompt = kPausePrompt;
 
 // Shared with the signal handlers. `lineMode` and `keyMode` are set before
 // `holdingTerminal` is, and are not changed while it is set.

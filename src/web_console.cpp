@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "console_texts.h"
 #include "key.h"
 
 namespace {
@@ -32,8 +33,6 @@ EM_JS(void, endOnPage, (int status), { Module.page.gameOver(status); });
 /// How much of what the player typed one wait takes in. The page keeps the
 /// rest for the next.
 constexpr int kTypedChunk = 256;
-
-constexpr char kPausePrompt[] = "Press any key to continue . . . ";
 
 }  // namespace
 
