@@ -1,8 +1,11 @@
 #include "stdio_console.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "console_texts.h"
 #include "key.h"
 
 int StdioConsole::readChar() {
@@ -26,10 +29,12 @@ int StdioConsole::readChar() {
 
 int StdioConsole::peekByte() {
   if (next_ == end_) {
+    // A terminal's end of input is one Ctrl-D, and after it the terminal
+    // reads on: the console must not ask again.
     if (failed_ || inputEnded_) return kEndOfInput;
     next_ = 0;
     end_ = 0;
-    const int count = readInput(input_, buffer_, kBufferSize - kGivenBackRoom);
+    const int count = readInput(input_, buffer_, kBufferSize);
     if (count < 0) {
       noteInputFailure(errno);
       return kEndOfInput;
@@ -43,18 +48,31 @@ int StdioConsole::peekByte() {
   return buffer_[next_];
 }
 
-// The stream's buffer may take the text now and fail only when it is
-// flushed, so the flushes are checked as well.
+void StdioConsole::giveBack(unsigned char byte) {
+  if (end_ == kBufferSize && next_ > 0) {
+    std::memmove(buffer_, buffer_ + next_, static_cast<std::size_t>(end_ - next_));
+    end_ -= next_;
+    next_ = 0;
+  }
+  if (end_ < kBufferSize) buffer_[end_++] = byte;
+}
+
 void StdioConsole::write(const char* text) {
-  if (!failed_ && std::fputs(text, output_) == EOF) noteOutputFailure(errno);
+  if (failed_) return;
+  for (std::size_t left = std::strlen(text); left > 0;) {
+    if (writtenLength_ == kOutputBufferSize && !flushOutput()) return;
+    const std::size_t room =
+        static_cast<std::size_t>(kOutputBufferSize - writtenLength_);
+    const std::size_t taken = left < room ? left : room;
+    std::memcpy(written_ + writtenLength_, text, taken);
+    writtenLength_ += static_cast<int>(taken);
+    text += taken;
+    left -= taken;
+  }
 }
 
 void StdioConsole::endLine() {
-  if (failed_) return;
-  if (std::putc('\n', output_) == EOF) {
-    noteOutputFailure(errno);
-    return;
-  }
+  write("\n");
   flushOutput();
 }
 
@@ -73,9 +91,8 @@ bool StdioConsole::pause() {
   }
   switch (result.end) {
     case PauseResult::End::kKeyPressed:
-      // Behind what the console holds, which was typed before it.
-      if (result.byteAfterKey != PauseResult::kNoByte && end_ < kBufferSize) {
-        buffer_[end_++] = static_cast<unsigned char>(result.byteAfterKey);
+      if (result.byteAfterKey != PauseResult::kNoByte) {
+        giveBack(static_cast<unsigned char>(result.byteAfterKey));
       }
       return true;
     case PauseResult::End::kInputFailed:
@@ -89,22 +106,58 @@ bool StdioConsole::pause() {
 }
 
 bool StdioConsole::flushOutput() {
-  if (!failed_ && std::fflush(output_) == EOF) noteOutputFailure(errno);
+  if (failed_) return false;
+  const int length = writtenLength_;
+  writtenLength_ = 0;
+  if (!writeAll(fileno(output_), written_, length)) noteOutputFailure(errno);
   return !failed_;
+}
+
+bool StdioConsole::writeAll(int descriptor, const char* bytes, int count) {
+  while (count > 0) {
+    const int written = write_(descriptor, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      // A write that takes nothing and tells no reason would never end.
+      errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    count -= written;
+  }
+  return true;
+}
+
+int StdioConsole::systemWrite(int descriptor, const char* bytes, int count) {
+  return static_cast<int>(
+      ::write(descriptor, bytes, static_cast<std::size_t>(count)));
 }
 
 void StdioConsole::noteOutputFailure(int reason) {
   failed_ = true;
-  std::fprintf(errors_, "ponderoo: cannot write to standard output: %s\n",
-               std::strerror(reason));
+  tellFailure(kOutputFailedMessage, reason);
 }
 
 void StdioConsole::noteInputFailure(int reason) {
-  failed_ = true;
   // The game stops here, as at the end of the input: its last line ends, so
   // that the message stands on a line of its own.
-  std::putc('\n', output_);
-  std::fflush(output_);
-  std::fprintf(errors_, "ponderoo: cannot read standard input: %s\n",
-               std::strerror(reason));
+  write("\n");
+  flushOutput();
+  failed_ = true;
+  tellFailure(kInputFailedMessage, reason);
+}
+
+void StdioConsole::tellFailure(const char* message, int reason) {
+  char line[256];
+  const int length = std::snprintf(line, sizeof line, "%s%s\n", message,
+                                   std::strerror(reason));
+  if (length <= 0) return;
+  const int whole = length < static_cast<int>(sizeof line)
+                        ? length
+                        : static_cast<int>(sizeof line) - 1;
+  // Nothing more can be told when this fails too.
+  writeAll(fileno(errors_), line, whole);
 }

@@ -8,18 +8,27 @@
 
 /// The player's console. It owns its input: it reads the input's descriptor
 /// into a buffer of its own, where the pause gives back a byte that it read
-/// past its key. It writes through a C stdio stream. When a write or a read
-/// fails, it says why on `errors`, once, and from then on writes, reads and
-/// pauses nothing.
+/// past its key. It owns its output too: what the game writes is gathered in
+/// a buffer of its own and written to the output stream's descriptor, and a
+/// write that a signal cuts short is written on from where it stopped. When
+/// a write or a read fails, it says why on `errors`, once, and from then on
+/// writes, reads and pauses nothing.
 class StdioConsole final : public Console {
  public:
   /// The platform's pause (terminal.h). It writes its prompt to standard
   /// output, which is the console's output in the program.
   using PauseFunction = PauseResult (*)();
+  /// Writes some of `count` bytes to `descriptor`, as the system's write
+  /// does: returns how many it wrote, or -1 with errno telling why.
+  using WriteFunction = int (*)(int descriptor, const char* bytes, int count);
 
   StdioConsole(int input, std::FILE* output, std::FILE* errors,
-               PauseFunction pause)
-      : input_(input), output_(output), errors_(errors), pause_(pause) {}
+               PauseFunction pause, WriteFunction write = systemWrite)
+      : input_(input),
+        output_(output),
+        errors_(errors),
+        pause_(pause),
+        write_(write) {}
 
   int readChar() override;
   void write(const char* text) override;
@@ -27,34 +36,49 @@ class StdioConsole final : public Console {
   bool pause() override;
   bool failed() const override { return failed_; }
 
-  /// Room for what a terminal sends as one line.
+  /// Room for what a terminal sends as one line, and for the bytes that
+  /// pauses give back after it. A byte given back finds room in any byte the
+  /// game has read; it is lost only when the console holds this much input
+  /// that the game has not read, as a terminal loses what is typed past the
+  /// room in its line.
   static constexpr int kBufferSize = 4096;
+  /// Room for what the game writes between two flushes, which it outgrows
+  /// only by flushing early.
+  static constexpr int kOutputBufferSize = 4096;
 
  private:
-  /// Room left at the end of the buffer by every read, for the bytes that
-  /// pauses give back before the next read: one a pause, and the game never
-  /// pauses more than twice in a row.
-  static constexpr int kGivenBackRoom = 4;
+  static int systemWrite(int descriptor, const char* bytes, int count);
 
   /// The next byte of the input, left unread; kEndOfInput at its end, or
   /// when it or the output has failed. It may have to wait for the input.
   int peekByte();
+  /// Puts a byte that the pause read past its key behind what the console
+  /// holds, which was typed before it.
+  void giveBack(unsigned char byte);
   /// Pushes everything written out to the player; false once the console has
   /// failed.
   bool flushOutput();
+  /// Writes all of `count` bytes to `descriptor`, going on after a write
+  /// that a signal interrupted or that took only some of them. False when a
+  /// write failed, with errno telling why.
+  bool writeAll(int descriptor, const char* bytes, int count);
   /// Called straight after the failed call, with the errno that tells why.
   void noteOutputFailure(int reason);
   void noteInputFailure(int reason);
+  void tellFailure(const char* message, int reason);
 
   int input_;
   std::FILE* output_;
   std::FILE* errors_;
   PauseFunction pause_;
+  WriteFunction write_;
   bool failed_ = false;
   bool inputEnded_ = false;
   unsigned char buffer_[kBufferSize]{};
   int next_ = 0;
   int end_ = 0;
+  char written_[kOutputBufferSize]{};
+  int writtenLength_ = 0;
 };
 
 #endif  // PONDEROO_STDIO_CONSOLE_H_

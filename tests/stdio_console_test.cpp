@@ -1,12 +1,14 @@
 #include "stdio_console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "console_texts.h"
 #include "game.h"
 #include "test_console.h"
 
@@ -131,10 +133,10 @@ TEST(StdioConsoleTest, PauseComesAfterEverythingWrittenAndPassesOnItsResult) {
       {"the end of the input", PauseResult::endOfInput(), false, ""},
       {"a failed read",
        PauseResult::failure(PauseResult::End::kInputFailed, EIO), false,
-       "ponderoo: cannot read standard input: "},
+       kInputFailedMessage},
       {"a prompt that could not be written",
        PauseResult::failure(PauseResult::End::kOutputFailed, ENOSPC), false,
-       "ponderoo: cannot write to standard output: "},
+       kOutputFailedMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +197,9 @@ PlayedThrough playThroughTheConsole(const std::string& script) {
   return {status, output.onDisk()};
 }
 
+const std::string kMenuError =
+    "Error: Incorrect input, please re-enter your selection\n:";
+
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos;
@@ -224,8 +229,6 @@ TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
       {"a lone continuation byte and b", "\200b", 2},
       {"Esc alone, cut off by the line break", "\033", 1},
   };
-  const std::string kMenuError =
-      "Error: Incorrect input, please re-enter your selection\n:";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PlayedThrough atMenu = playThroughTheConsole(c.key + "\nq\n");
@@ -242,8 +245,6 @@ TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
 
 // Output failures. A console that has seen one reads nothing and pauses
 // nothing more, and says why exactly once.
-constexpr char kFailureMessage[] =
-    "ponderoo: cannot write to standard output: ";
 
 int pausesTaken = 0;
 PauseResult countingPause() {
@@ -255,7 +256,7 @@ PauseResult countingPause() {
 // where there is none.
 std::FILE* openFullDevice() { return std::fopen("/dev/full", "wb"); }
 
-TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
+TEST(StdioConsoleTest, AConsoleWhoseWriteFailedDoesNothingMore) {
   Input input("refused_in", "p\n");
   // Opened for reading only, so that every write to it fails.
   Input refusingOutput("refused_out", "");
@@ -264,6 +265,7 @@ TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
   StdioConsole console(input.descriptor(), refusingOutput.get(), errors.get(),
                        countingPause);
   console.write("Which one is it?");
+  console.endLine();
   EXPECT_TRUE(console.failed());
   console.write(": ");
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
@@ -271,9 +273,8 @@ TEST(StdioConsoleTest, AWriteRefusedAtOnceStopsTheConsole) {
   console.endLine();
   EXPECT_EQ(pausesTaken, 0);
   EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
-  std::fflush(errors.get());
   const std::string told = errors.onDisk();
-  EXPECT_TRUE(told.starts_with(kFailureMessage)) << told;
+  EXPECT_TRUE(told.starts_with(kOutputFailedMessage)) << told;
   EXPECT_EQ(told.find('\n'), told.size() - 1) << "not one line: " << told;
 }
 
@@ -308,7 +309,7 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
     EXPECT_EQ(std::getc(input.get()), 'p') << "the console read after all";
     std::fflush(errors.get());
     EXPECT_EQ(errors.onDisk(),
-              std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");
+              std::string(kOutputFailedMessage) + std::strerror(ENOSPC) + "\n");
     std::fclose(full);
   }
 }
@@ -317,7 +318,7 @@ TEST(StdioConsoleTest, AFailureThatShowsOnlyAtTheFlushIsCaughtThere) {
 // it failed; the console finds out from the stream.
 std::FILE* promptOutput = nullptr;
 PauseResult promptingPause() {
-  std::fputs("Press any key to continue . . . ", promptOutput);
+  std::fputs(kPausePrompt, promptOutput);
   std::fflush(promptOutput);
   return kKeyPressed;
 }
@@ -333,9 +334,174 @@ TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
   EXPECT_TRUE(console.failed());
   std::fflush(errors.get());
   EXPECT_EQ(errors.onDisk(),
-            std::string(kFailureMessage) + std::strerror(ENOSPC) + "\n");
+            std::string(kOutputFailedMessage) + std::strerror(ENOSPC) + "\n");
   promptOutput = nullptr;
   std::fclose(full);
+}
+
+// The input's buffer: a line longer than it is read whole, and bytes that
+// pauses give back find room wherever the game has read, however full the
+// buffer was and however many pauses come in a row. Only a console that
+// holds a whole buffer unread has no room left.
+TEST(StdioConsoleTest, AMenuLineLongerThanTheBufferIsReadWhole) {
+  const PlayedThrough played =
+      playThroughTheConsole(std::string(StdioConsole::kBufferSize + 4, ' ') +
+                            "q\n");
+  EXPECT_EQ(played.status, kExitSuccess);
+  EXPECT_EQ(countOf(played.output, kMenuError), 0);
+  EXPECT_EQ(countOf(played.output, "QUESTION #"), 0);
+}
+
+int givenBackSoFar = 0;
+PauseResult pauseGivingBackInTurn() {
+  return PauseResult::keyPressed('A' + givenBackSoFar++ % 26);
+}
+
+TEST(StdioConsoleTest, BytesThePausesGiveBackFindRoomWhereTheGameHasRead) {
+  constexpr int kFull = StdioConsole::kBufferSize;
+  struct Case {
+    const char* name;
+    int held;   // bytes of input, all read into the buffer at once
+    int read;   // of them, before the pauses
+    int pauses;
+  };
+  const Case cases[] = {
+      {"a short line, many pauses", 3, 1, 100},
+      {"a full buffer, one read, one pause", kFull, 1, 1},
+      {"a full buffer, three read, three pauses", kFull, 3, 3},
+      {"a buffer whose end the pauses pass", kFull - 2, 1, 3},
+      {"more pauses than room", kFull, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input("many_given_back_in", std::string(c.held, 'x'));
+    BufferedOutput output("many_given_back_out");
+    givenBackSoFar = 0;
+    StdioConsole console(input.descriptor(), output.get(), stderr,
+                         pauseGivingBackInTurn);
+    for (int i = 0; i < c.read; ++i) ASSERT_EQ(console.readChar(), 'x');
+    for (int i = 0; i < c.pauses; ++i) ASSERT_TRUE(console.pause());
+    std::string expected(c.held - c.read, 'x');
+    const int room = kFull - (c.held - c.read);
+    for (int i = 0; i < c.pauses && i < room; ++i) expected += 'A' + i % 26;
+    std::string read;
+    for (int byte = console.readChar(); byte != Console::kEndOfInput;
+         byte = console.readChar()) {
+      read += static_cast<char>(byte);
+    }
+    EXPECT_EQ(read, expected);
+  }
+}
+
+// The game's last line ends before the failed read is told, so that the
+// message stands on a line of its own where both go to one place (2>&1).
+TEST(StdioConsoleTest, AFailedReadIsToldOnALineOfItsOwn) {
+  const std::string path = tempPath("write_only_in");
+  std::FILE* writeOnly = std::fopen(path.c_str(), "wb");
+  BufferedOutput both("failed_read_both");
+  StdioConsole console(fileno(writeOnly), both.get(), both.get(), keyPressed);
+  FixedClock clock(1'766'361'600);
+  EXPECT_EQ(runGame(console, clock), kExitConsoleFailed);
+  const std::string shown = both.onDisk();
+  const std::string told = std::string(kInputFailedMessage);
+  const std::size_t at = shown.find(told);
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(at - 2, 2), ":\n") << shown;
+  EXPECT_EQ(shown.find('\n', at), shown.size() - 1) << shown;
+  std::fclose(writeOnly);
+  std::remove(path.c_str());
+}
+
+// Writes that a signal interrupts, or that take only part of what was asked,
+// are written on from where they stopped: the player sees every byte once,
+// and the game goes on as if nothing happened.
+struct WriteTrouble {
+  int interruptedCall;  // counting from 1; 0 for none
+  int mostBytesAWrite;  // 0 for no limit
+};
+WriteTrouble writeTrouble;
+int writeCalls = 0;
+PlayedThrough playWithWrites(const std::string& script, WriteTrouble trouble,
+                             std::string& told) {
+  Input input("troubled_in", script);
+  BufferedOutput output("troubled_out");
+  BufferedOutput errors("troubled_errors");
+  writeTrouble = trouble;
+  writeCalls = 0;
+  StdioConsole console(
+      input.descriptor(), output.get(), errors.get(), keyPressed,
+      [](int descriptor, const char* bytes, int count) {
+        if (++writeCalls == writeTrouble.interruptedCall) {
+          errno = EINTR;
+          return -1;
+        }
+        if (writeTrouble.mostBytesAWrite > 0 &&
+            count > writeTrouble.mostBytesAWrite) {
+          count = writeTrouble.mostBytesAWrite;
+        }
+        return static_cast<int>(
+            ::write(descriptor, bytes, static_cast<std::size_t>(count)));
+      });
+  FixedClock clock(1'766'361'600);
+  const int status = runGame(console, clock);
+  told = errors.onDisk();
+  return {status, output.onDisk()};
+}
+
+TEST(StdioConsoleTest, AWriteCutShortIsWrittenOnFromWhereItStopped) {
+  const std::string script = "i\np\nabcdabcdabcdabcdabcd\n";
+  std::string told;
+  const PlayedThrough calm = playWithWrites(script, {0, 0}, told);
+  ASSERT_EQ(calm.status, kExitSuccess);
+  ASSERT_EQ(told, "");
+  struct Case {
+    const char* name;
+    WriteTrouble trouble;
+  };
+  const Case cases[] = {
+      {"the first write interrupted", {1, 0}},
+      {"a later write interrupted", {5, 0}},
+      {"the last write interrupted", {-1, 0}},
+      {"every write taking 7 bytes at most", {0, 7}},
+      {"short writes, one interrupted", {9, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTrouble trouble = c.trouble;
+    if (trouble.interruptedCall < 0) {
+      // The calm game's count of writes, each of one flush.
+      playWithWrites(script, {0, trouble.mostBytesAWrite}, told);
+      trouble.interruptedCall = writeCalls;
+    }
+    const PlayedThrough troubled = playWithWrites(script, trouble, told);
+    EXPECT_EQ(troubled.status, calm.status);
+    EXPECT_EQ(troubled.output, calm.output);
+    EXPECT_EQ(told, "");
+  }
+}
+
+// The message of a failure is written whole through an interrupted write too.
+TEST(StdioConsoleTest, AFailureIsToldThroughAnInterruptedWrite) {
+  Input input("told_in", "p\n");
+  Input refusingOutput("told_out", "");
+  BufferedOutput errors("told_errors");
+  writeCalls = 0;
+  StdioConsole console(
+      input.descriptor(), refusingOutput.get(), errors.get(), keyPressed,
+      [](int descriptor, const char* bytes, int count) {
+        // The second call is the message's first.
+        if (++writeCalls == 2) {
+          errno = EINTR;
+          return -1;
+        }
+        return static_cast<int>(
+            ::write(descriptor, bytes, static_cast<std::size_t>(count)));
+      });
+  console.write("a. Obiwan");
+  console.endLine();
+  EXPECT_TRUE(console.failed());
+  EXPECT_EQ(errors.onDisk(),
+            std::string(kOutputFailedMessage) + std::strerror(EBADF) + "\n");
 }
 
 }  // namespace
