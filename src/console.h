@@ -11,8 +11,10 @@ class Console {
   /// kEndOfInput. A character is one key press (key.h): a key that sends
   /// several bytes, such as a UTF-8 character or an arrow's escape sequence,
   /// is read whole and stands for its first byte. Whatever has been written
-  /// is on the screen before the read begins. Once the console has failed,
-  /// nothing is read and the result is kEndOfInput.
+  /// is on the screen before the read begins. Once the input has ended, every
+  /// read finds its end, though a terminal would read on after a Ctrl-D.
+  /// Once the console has failed, nothing is read and the result is
+  /// kEndOfInput.
   virtual int readChar() = 0;
 
   virtual void write(const char* text) = 0;

@@ -12,6 +12,7 @@
 #include "clock.h"
 #include "console.h"
 #include "game.h"
+#include "key.h"
 
 /// A console over memory: scripted input, and output kept in a fixed buffer
 /// so that a test can compare it byte for byte. It allocates nothing, which
@@ -39,7 +40,14 @@ class MemoryConsole final : public Console {
     }
     ++reads_;
     if (next_ == input_.size()) return kEndOfInput;
-    return static_cast<unsigned char>(input_[next_++]);
+    const auto first = static_cast<unsigned char>(input_[next_++]);
+    // A key of several bytes is one character, as on every console.
+    Key key(first);
+    while (!key.complete() && next_ < input_.size() &&
+           key.take(static_cast<unsigned char>(input_[next_]))) {
+      ++next_;
+    }
+    return first;
   }
 
   void write(const char* text) override {

@@ -1,0 +1,485 @@
+// One table of behaviour, run against every Console the build has, each
+// driven the way its player drives it: a terminal's keys typed on a
+// pseudo-terminal, the page's typed into its line editor, a pipe's written
+// into it, a test's scripted. A console added here must pass every row.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "console.h"
+#include "console_texts.h"
+#include "key.h"
+#include "line_editor.h"
+#include "stdio_console.h"
+#include "terminal.h"
+#include "test_console.h"
+
+namespace {
+
+// What the player does, and what the game asks of the console.
+struct Step {
+  enum Kind { kType, kEndInput, kRead, kPause };
+  Kind kind;
+  std::string bytes;  // for kType
+};
+
+Step type(std::string bytes) { return {Step::kType, std::move(bytes)}; }
+const Step kEnd{Step::kEndInput, {}};
+const Step kRead{Step::kRead, {}};
+const Step kPause{Step::kPause, {}};
+
+// What the game got: each character read (as itself when printable, in hex
+// otherwise), "<end>" for the end of the input, and "<pause>" or "<no key>"
+// for a pause.
+std::string shownRead(int character) {
+  if (character == Console::kEndOfInput) return "<end>";
+  if (character > ' ' && character < 0x7f) {
+    return std::string(1, static_cast<char>(character));
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "<%02x>", character);
+  return hex;
+}
+
+std::string runConsoleStep(Console& console, const Step& step) {
+  switch (step.kind) {
+    case Step::kRead:
+      return shownRead(console.readChar());
+    case Step::kPause:
+      return console.pause() ? "<pause>" : "<no key>";
+    case Step::kType:
+    case Step::kEndInput:
+      break;
+  }
+  return "";
+}
+
+// The bytes a player typed, as a console without a terminal gets them: one
+// stream, which ends where the player ended it, and no key for a pause.
+std::string streamOf(const std::vector<Step>& steps) {
+  std::string stream;
+  for (const Step& step : steps) {
+    if (step.kind == Step::kEndInput) break;
+    if (step.kind == Step::kType) stream += step.bytes;
+  }
+  return stream;
+}
+
+PauseResult noKeyToWaitFor() { return PauseResult::keyPressed(); }
+
+std::string tempPath(const char* name) {
+  return testing::TempDir() + "ponderoo_console_contract_" + name;
+}
+
+std::string fileContents(const std::string& path) {
+  std::string contents;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::getc(file)) != EOF;) contents += static_cast<char>(c);
+    std::fclose(file);
+  }
+  return contents;
+}
+
+// --- The consoles, each with its driver.
+
+/// The test's own console: scripted input, no terminal.
+struct MemoryDriver {
+  static constexpr bool kHasTerminal = false;
+  static constexpr bool kReadsCanFail = false;
+  static constexpr bool kWritesCanFail = true;
+
+  static std::string play(const std::vector<Step>& steps) {
+    const std::string input = streamOf(steps);
+    MemoryConsole console(input);
+    std::string got;
+    for (const Step& step : steps) got += runConsoleStep(console, step);
+    return got;
+  }
+
+  static void failWrite(bool& failed, bool& readAfter) {
+    MemoryConsole console("p\n", 0, 1);
+    console.write("Which one is it?");
+    console.endLine();
+    failed = console.failed();
+    readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+  }
+};
+
+/// StdioConsole on a pipe, as when the player's input is piped in.
+struct PipeDriver {
+  static constexpr bool kHasTerminal = false;
+  static constexpr bool kReadsCanFail = true;
+  static constexpr bool kWritesCanFail = true;
+
+  static std::string play(const std::vector<Step>& steps) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const std::string input = streamOf(steps);
+    // Small enough for the pipe to take at once.
+    const auto written = ::write(ends[1], input.data(), input.size());
+    close(ends[1]);
+    if (written != static_cast<ssize_t>(input.size())) return "short write";
+    std::FILE* output = std::fopen(tempPath("pipe_out").c_str(), "wb");
+    StdioConsole console(ends[0], output, stderr, noKeyToWaitFor);
+    std::string got;
+    for (const Step& step : steps) got += runConsoleStep(console, step);
+    std::fclose(output);
+    close(ends[0]);
+    return got;
+  }
+
+  // A read from a pipe's writing end fails.
+  static void failRead(bool& failed, std::string& shown, std::string& told) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string path = tempPath("failed_read");
+    std::FILE* both = std::fopen(path.c_str(), "wb");
+    StdioConsole console(ends[1], both, both, noKeyToWaitFor);
+    console.write(":");
+    EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+    failed = console.failed();
+    std::fclose(both);
+    close(ends[0]);
+    close(ends[1]);
+    shown = fileContents(path);
+    told = std::string(":\n") + kInputFailedMessage + std::strerror(EBADF) +
+           "\n";
+  }
+
+  // A write to a pipe whose reader has gone fails (with SIGPIPE ignored, as
+  // the test does).
+  static void failWrite(bool& failed, bool& readAfter) {
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    close(output[0]);
+    ASSERT_EQ(::write(input[1], "p\n", 2), 2);
+    const std::string path = tempPath("failed_write_errors");
+    std::FILE* errors = std::fopen(path.c_str(), "wb");
+    std::FILE* out = fdopen(output[1], "wb");
+    StdioConsole console(input[0], out, errors, noKeyToWaitFor);
+    console.write("Which one is it?");
+    console.endLine();
+    failed = console.failed();
+    readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+    std::fclose(errors);
+    std::fclose(out);
+    close(input[0]);
+    close(input[1]);
+    EXPECT_EQ(fileContents(path), std::string(kOutputFailedMessage) +
+                                      std::strerror(EPIPE) + "\n");
+  }
+};
+
+/// The page's console, natively: its line editor behind the same logic as
+/// the page's reads and pause, with the page's waits for typing taken from
+/// the player's steps.
+class PageConsole final : public Console, private Echo {
+ public:
+  /// What the player types while the console waits, one wait at a time.
+  void typeWhenWaited(std::string bytes) { waiting_.push_back(std::move(bytes)); }
+  void typeNow(std::string_view bytes) { editor_.type(bytes, *this); }
+
+  int readChar() override {
+    if (ended_) return kEndOfInput;
+    for (;;) {
+      std::string_view key;
+      switch (editor_.takeKey(key)) {
+        case LineEditor::Next::kKey:
+          return static_cast<unsigned char>(key.front());
+        case LineEditor::Next::kEndOfInput:
+          ended_ = true;
+          return kEndOfInput;
+        case LineEditor::Next::kNothingYet:
+          if (waiting_.empty()) return kEndOfInput;  // the script ran out
+          typeNow(takeWaiting());
+          break;
+      }
+    }
+  }
+  void write(const char* text) override { shown_ += text; }
+  void endLine() override { write("\n"); }
+  bool pause() override {
+    write(kPausePrompt);
+    editor_.dropTypedAhead();
+    if (waiting_.empty()) return false;  // the script ran out
+    const std::string typed = takeWaiting();
+    Key key(static_cast<unsigned char>(typed[0]));
+    std::size_t used = 1;
+    while (used < typed.size() &&
+           key.take(static_cast<unsigned char>(typed[used]))) {
+      ++used;
+    }
+    write("\n");
+    typeNow(std::string_view(typed).substr(used));
+    return true;
+  }
+  bool failed() const override { return false; }
+
+ private:
+  void echo(std::string_view text) override { shown_ += text; }
+  std::string takeWaiting() {
+    std::string first = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    return first;
+  }
+
+  LineEditor editor_;
+  std::vector<std::string> waiting_;
+  std::string shown_;
+  bool ended_ = false;
+};
+
+struct PageDriver {
+  static constexpr bool kHasTerminal = true;
+  static constexpr bool kReadsCanFail = false;
+  static constexpr bool kWritesCanFail = false;
+
+  static std::string play(const std::vector<Step>& steps) {
+    PageConsole console;
+    std::string got;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      if (step.kind == Step::kType) console.typeNow(step.bytes);
+      if (step.kind == Step::kEndInput) console.typeNow("\004");
+      // What is typed at a pause is what the pause waits for.
+      if (step.kind == Step::kPause && i + 1 < steps.size() &&
+          steps[i + 1].kind == Step::kType) {
+        console.typeWhenWaited(steps[++i].bytes);
+        got += runConsoleStep(console, step);
+        continue;
+      }
+      got += runConsoleStep(console, step);
+    }
+    return got;
+  }
+};
+
+/// StdioConsole on a pseudo-terminal with the platform's pause, in a child
+/// whose standard input and output are the terminal, with keys typed as a
+/// player types them: a pause's key only once its prompt is shown.
+struct PtyDriver {
+  static constexpr bool kHasTerminal = true;
+  static constexpr bool kReadsCanFail = false;
+  static constexpr bool kWritesCanFail = false;
+  /// How long the child may take over one step: a limit for a console that
+  /// hangs, never the expected path.
+  static constexpr int kLimitMs = 10'000;
+
+  static std::string play(const std::vector<Step>& steps) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+      return std::string("no pseudo-terminal: ") + std::strerror(errno);
+    }
+    const int gameSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    termios settings;
+    tcgetattr(gameSide, &settings);
+    // Without echo, the terminal shows only what the console writes.
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(gameSide, TCSANOW, &settings);
+    int results[2];
+    if (gameSide < 0 || pipe(results) != 0) return "no terminal's side";
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(gameSide, STDIN_FILENO);
+      dup2(gameSide, STDOUT_FILENO);
+      close(terminal);
+      close(results[0]);
+      StdioConsole console(STDIN_FILENO, stdout, stderr, pauseForKey);
+      std::string got;
+      for (const Step& step : steps) got += runConsoleStep(console, step);
+      const auto written = ::write(results[1], got.data(), got.size());
+      _exit(written == static_cast<ssize_t>(got.size()) ? 0 : 1);
+    }
+    close(gameSide);
+    close(results[1]);
+
+    std::string shown;
+    std::string problem;
+    int pausesSeen = 0;
+    bool afterPause = false;
+    for (const Step& step : steps) {
+      if (step.kind == Step::kPause) {
+        ++pausesSeen;
+        afterPause = true;
+        continue;
+      }
+      if (step.kind == Step::kType && afterPause &&
+          !waitForPrompts(terminal, pausesSeen, shown)) {
+        problem = "no prompt for pause " + std::to_string(pausesSeen);
+        break;
+      }
+      afterPause = false;
+      if (step.kind == Step::kType) typeAll(terminal, step.bytes);
+      // Ctrl-D: the end of the input, on a line of its own.
+      if (step.kind == Step::kEndInput) typeAll(terminal, "\004");
+    }
+    std::string got = problem.empty() ? collect(results[0], terminal, shown)
+                                      : std::string();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(results[0]);
+    close(terminal);
+    return problem.empty() ? got : problem;
+  }
+
+  // One write for each step, so that a key's bytes arrive together.
+  static void typeAll(int terminal, const std::string& bytes) {
+    const auto written = ::write(terminal, bytes.data(), bytes.size());
+    EXPECT_EQ(written, static_cast<ssize_t>(bytes.size()));
+  }
+
+  static bool readSome(int from, std::string& into) {
+    char chunk[512];
+    const ssize_t count = read(from, chunk, sizeof chunk);
+    if (count <= 0) return false;
+    into.append(chunk, static_cast<std::size_t>(count));
+    return true;
+  }
+
+  static int promptsIn(const std::string& shown) {
+    int count = 0;
+    for (std::size_t at = shown.find(kPausePrompt); at != std::string::npos;
+         at = shown.find(kPausePrompt, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // The pause shows its prompt, drops what was typed before it and only
+  // then waits in key mode: a key typed before that would be dropped too.
+  static bool waitForPrompts(int terminal, int count, std::string& shown) {
+    while (promptsIn(shown) < count) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (poll(&ready, 1, kLimitMs) <= 0 || !readSome(terminal, shown)) {
+        return false;
+      }
+    }
+    for (int waitedMs = 0; waitedMs < kLimitMs; ++waitedMs) {
+      termios settings;
+      if (tcgetattr(terminal, &settings) != 0) return false;
+      if ((settings.c_lflag & ICANON) == 0) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  // What the child got, once it has done every step; the terminal is read
+  // meanwhile, so that the child never waits to write.
+  static std::string collect(int results, int terminal, std::string& shown) {
+    std::string got;
+    for (;;) {
+      pollfd ready[] = {{results, POLLIN, 0}, {terminal, POLLIN, 0}};
+      if (poll(ready, 2, kLimitMs) <= 0) return got + "<timed out>";
+      if (ready[1].revents & POLLIN) readSome(terminal, shown);
+      if (ready[0].revents & (POLLIN | POLLHUP)) {
+        if (!readSome(results, got)) return got;
+      }
+    }
+  }
+};
+
+template <typename Driver>
+class ConsoleContractTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+};
+
+using Consoles =
+    testing::Types<MemoryDriver, PipeDriver, PageDriver, PtyDriver>;
+class ConsoleNames {
+ public:
+  template <typename Driver>
+  static std::string GetName(int) {
+    if (std::is_same_v<Driver, MemoryDriver>) return "Memory";
+    if (std::is_same_v<Driver, PipeDriver>) return "StdioOnAPipe";
+    if (std::is_same_v<Driver, PageDriver>) return "PageLineEditor";
+    return "StdioOnAPty";
+  }
+};
+TYPED_TEST_SUITE(ConsoleContractTest, Consoles, ConsoleNames);
+
+struct Row {
+  const char* name;
+  std::vector<Step> steps;
+  const char* onTerminal;
+  const char* withoutTerminal;
+};
+
+// Octal escapes: \033 is Esc, \303\251 e-acute in UTF-8, \351 in Latin-1.
+const Row kRows[] = {
+    {"a line with several keys",
+     {type("ab c\n"), kRead, kRead, kRead, kRead, kRead},
+     "ab<20>c<0a>", "ab<20>c<0a>"},
+    {"keys of several bytes",
+     {type("\303\251x\033[Ay\033\n"), kRead, kRead, kRead, kRead, kRead,
+      kRead},
+     "<c3>x<1b>y<1b><0a>", "<c3>x<1b>y<1b><0a>"},
+    {"the end of the input, remembered",
+     {type("a\n"), kRead, kRead, kEnd, kRead, type("b\n"), kRead},
+     "a<0a><end><end>", "a<0a><end><end>"},
+    {"a key cut short by the end of the input",
+     {type("\033"), kEnd, kEnd, kRead, kRead, type("p\n"), kRead},
+     "<1b><end><end>", "<1b><end><end>"},
+    {"a pause with keys typed ahead",
+     {type("ab\ncd\n"), kRead, kPause, type("k"), kRead, kRead, type("z\n"),
+      kRead},
+     "a<pause>b<0a>z", "a<pause>b<0a>c"},
+    {"the byte a pause reads past its key",
+     {type("m\n"), kRead, kPause, type("\351z"), kRead, type("\n"), kRead,
+      kRead},
+     "m<pause><0a>z<0a>", "m<pause><0a><e9>z"},
+};
+
+TYPED_TEST(ConsoleContractTest, BehavesAsEveryConsoleDoes) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TypeParam::play(row.steps),
+              TypeParam::kHasTerminal ? row.onTerminal : row.withoutTerminal);
+  }
+}
+
+TYPED_TEST(ConsoleContractTest, AFailedReadIsToldAndEndsTheInput) {
+  if constexpr (!TypeParam::kReadsCanFail) {
+    GTEST_SKIP() << "its reads cannot fail";
+  } else {
+    bool failed = false;
+    std::string shown;
+    std::string told;
+    TypeParam::failRead(failed, shown, told);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(shown, told);
+  }
+}
+
+TYPED_TEST(ConsoleContractTest, AFailedWriteStopsTheConsole) {
+  if constexpr (!TypeParam::kWritesCanFail) {
+    GTEST_SKIP() << "its writes cannot fail";
+  } else {
+    bool failed = false;
+    bool readAfter = true;
+    TypeParam::failWrite(failed, readAfter);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(readAfter) << "read or paused after the failure";
+  }
+}
+
+}  // namespace
