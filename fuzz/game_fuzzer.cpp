@@ -42,7 +42,7 @@ namespace {
 
 constexpr std::size_t kClockBytes = 4;
 constexpr std::size_t kHeaderBytes = kClockBytes + 1;
-constexpr int kHighestScore = kTurnCount * kPointsPerAnswer;
+constexpr int kHighestScore = kTurnCount * kPointsPerQuestion;
 
 // Everything one game can write, however it goes, fits in this...
 constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
@@ -187,7 +187,7 @@ int numberAt(std::string_view output, std::size_t& at) {
 
 bool isScore(int number) {
   return number >= 0 && number <= kHighestScore &&
-         number % kPointsPerAnswer == 0;
+         number % kPointsPerQuestion == 0;
 }
 
 /// Checks one turn, whose banner opening ends at `at`, and moves `at` past
@@ -226,7 +226,7 @@ bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
     fail("a score is not a multiple of 25 from 0 to 500", output);
   }
   if (written < score) fail("the score fell", output);
-  if (written != score + (right ? kPointsPerAnswer : 0)) {
+  if (written != score + (right ? kPointsPerQuestion : 0)) {
     fail("the score moved by other than the answer's worth", output);
   }
   if (output.substr(at, kScoreClosing.size()) != kScoreClosing) {

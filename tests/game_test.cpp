@@ -104,7 +104,7 @@ std::string expectedTurns(std::int64_t seed, std::string_view answers,
     const auto typed = static_cast<unsigned char>(answers[turn]);
     const bool correct =
         std::tolower(typed) == catalogueEntry(numbers[turn]).answerLetter();
-    if (correct) score += kPointsPerAnswer;
+    if (correct) score += kPointsPerQuestion;
     output += feedback(correct, score);
   }
   return output;
