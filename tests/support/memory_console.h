@@ -104,8 +104,7 @@ class MemoryConsole final : public Console {
   int callsAfterOutputFailed_ = 0;
   int writesAfterOutputFailed_ = 0;
   // Only the part written is ever read, so the buffer starts uncleared.
-  char ownOutput_
-      [kOutputSize];  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  char ownOutput_[kOutputSize];
   std::span<char> output_{ownOutput_};
   std::size_t length_ = 0;
   std::size_t flushedLength_ = 0;
