@@ -34,7 +34,7 @@ int StdioConsole::peekByte() {
     if (failed_ || inputEnded_) return kEndOfInput;
     next_ = 0;
     end_ = 0;
-    const int count = readInput(input_, buffer_, kBufferSize);
+    const int count = read_(input_, buffer_, kBufferSize);
     if (count < 0) {
       noteInputFailure(errno);
       return kEndOfInput;

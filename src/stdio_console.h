@@ -18,16 +18,20 @@ class StdioConsole final : public Console {
   /// The platform's pause (terminal.h). It writes its prompt to standard
   /// output, which is the console's output in the program.
   using PauseFunction = PauseResult (*)();
+  /// Reads the input as readInput (terminal.h) does; the program's is that.
+  using ReadFunction = int (*)(int descriptor, unsigned char* buffer, int size);
   /// Writes some of `count` bytes to `descriptor`, as the system's write
   /// does: returns how many it wrote, or -1 with errno telling why.
   using WriteFunction = int (*)(int descriptor, const char* bytes, int count);
 
   StdioConsole(int input, std::FILE* output, std::FILE* errors,
-               PauseFunction pause, WriteFunction write = systemWrite)
+               PauseFunction pause, ReadFunction read = readInput,
+               WriteFunction write = systemWrite)
       : input_(input),
         output_(output),
         errors_(errors),
         pause_(pause),
+        read_(read),
         write_(write) {}
 
   int readChar() override;
@@ -71,6 +75,7 @@ class StdioConsole final : public Console {
   std::FILE* output_;
   std::FILE* errors_;
   PauseFunction pause_;
+  ReadFunction read_;
   WriteFunction write_;
   bool failed_ = false;
   bool inputEnded_ = false;

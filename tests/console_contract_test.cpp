@@ -25,9 +25,9 @@
 #include "console_texts.h"
 #include "key.h"
 #include "line_editor.h"
+#include "memory_console.h"
 #include "stdio_console.h"
 #include "terminal.h"
-#include "test_console.h"
 
 namespace {
 
@@ -347,7 +347,12 @@ struct PtyDriver {
     EXPECT_EQ(written, static_cast<ssize_t>(bytes.size()));
   }
 
+  /// More than a console writes for any row: a console past it writes on
+  /// without end.
+  static constexpr std::size_t kMostShown = std::size_t{64} * 1024;
+
   static bool readSome(int from, std::string& into) {
+    if (into.size() > kMostShown) return false;
     char chunk[512];
     const ssize_t count = read(from, chunk, sizeof chunk);
     if (count <= 0) return false;
@@ -389,7 +394,9 @@ struct PtyDriver {
     for (;;) {
       pollfd ready[] = {{results, POLLIN, 0}, {terminal, POLLIN, 0}};
       if (poll(ready, 2, kLimitMs) <= 0) return got + "<timed out>";
-      if (ready[1].revents & POLLIN) readSome(terminal, shown);
+      if ((ready[1].revents & POLLIN) && !readSome(terminal, shown)) {
+        return got + "<wrote without end>";
+      }
       if (ready[0].revents & (POLLIN | POLLHUP)) {
         if (!readSome(results, got)) return got;
       }

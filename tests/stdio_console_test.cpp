@@ -9,8 +9,10 @@
 #include <string>
 
 #include "console_texts.h"
+#include "fixed_clock.h"
 #include "game.h"
-#include "test_console.h"
+#include "game_script.h"
+#include "game_texts.h"
 
 namespace {
 
@@ -192,13 +194,10 @@ PlayedThrough playThroughTheConsole(const std::string& script) {
   Input input("keys_in", script);
   BufferedOutput output("keys_out");
   StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
-  FixedClock clock(1'766'361'600);
+  FixedClock clock(kTestSeed);
   const int status = runGame(console, clock);
   return {status, output.onDisk()};
 }
-
-const std::string kMenuError =
-    "Error: Incorrect input, please re-enter your selection\n:";
 
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
@@ -233,13 +232,13 @@ TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
     SCOPED_TRACE(c.name);
     const PlayedThrough atMenu = playThroughTheConsole(c.key + "\nq\n");
     EXPECT_EQ(atMenu.status, 0);
-    EXPECT_EQ(countOf(atMenu.output, kMenuError), c.characters);
+    EXPECT_EQ(countOf(atMenu.output, std::string(kMenuError)), c.characters);
 
     // The input ends after the key's line, at the question after those the
     // key answered.
     const PlayedThrough atAnswer = playThroughTheConsole("p\n" + c.key + "\n");
     EXPECT_EQ(atAnswer.status, kExitUnfinished);
-    EXPECT_EQ(countOf(atAnswer.output, "QUESTION #"), c.characters + 1);
+    EXPECT_EQ(countOf(atAnswer.output, std::string(kBannerOpening)), c.characters + 1);
   }
 }
 
@@ -348,8 +347,8 @@ TEST(StdioConsoleTest, AMenuLineLongerThanTheBufferIsReadWhole) {
       playThroughTheConsole(std::string(StdioConsole::kBufferSize + 4, ' ') +
                             "q\n");
   EXPECT_EQ(played.status, kExitSuccess);
-  EXPECT_EQ(countOf(played.output, kMenuError), 0);
-  EXPECT_EQ(countOf(played.output, "QUESTION #"), 0);
+  EXPECT_EQ(countOf(played.output, std::string(kMenuError)), 0);
+  EXPECT_EQ(countOf(played.output, std::string(kBannerOpening)), 0);
 }
 
 int givenBackSoFar = 0;
@@ -400,7 +399,7 @@ TEST(StdioConsoleTest, AFailedReadIsToldOnALineOfItsOwn) {
   std::FILE* writeOnly = std::fopen(path.c_str(), "wb");
   BufferedOutput both("failed_read_both");
   StdioConsole console(fileno(writeOnly), both.get(), both.get(), keyPressed);
-  FixedClock clock(1'766'361'600);
+  FixedClock clock(kTestSeed);
   EXPECT_EQ(runGame(console, clock), kExitConsoleFailed);
   const std::string shown = both.onDisk();
   const std::string told = std::string(kInputFailedMessage);
@@ -429,7 +428,7 @@ PlayedThrough playWithWrites(const std::string& script, WriteTrouble trouble,
   writeTrouble = trouble;
   writeCalls = 0;
   StdioConsole console(
-      input.descriptor(), output.get(), errors.get(), keyPressed,
+      input.descriptor(), output.get(), errors.get(), keyPressed, readInput,
       [](int descriptor, const char* bytes, int count) {
         if (++writeCalls == writeTrouble.interruptedCall) {
           errno = EINTR;
@@ -442,7 +441,7 @@ PlayedThrough playWithWrites(const std::string& script, WriteTrouble trouble,
         return static_cast<int>(
             ::write(descriptor, bytes, static_cast<std::size_t>(count)));
       });
-  FixedClock clock(1'766'361'600);
+  FixedClock clock(kTestSeed);
   const int status = runGame(console, clock);
   told = errors.onDisk();
   return {status, output.onDisk()};
@@ -487,7 +486,7 @@ TEST(StdioConsoleTest, AFailureIsToldThroughAnInterruptedWrite) {
   BufferedOutput errors("told_errors");
   writeCalls = 0;
   StdioConsole console(
-      input.descriptor(), refusingOutput.get(), errors.get(), keyPressed,
+      input.descriptor(), refusingOutput.get(), errors.get(), keyPressed, readInput,
       [](int descriptor, const char* bytes, int count) {
         // The second call is the message's first.
         if (++writeCalls == 2) {
