@@ -352,7 +352,6 @@ struct PtyDriver {
   static constexpr std::size_t kMostShown = std::size_t{64} * 1024;
 
   static bool readSome(int from, std::string& into) {
-    if (into.size() > kMostShown) return false;
     char chunk[512];
     const ssize_t count = read(from, chunk, sizeof chunk);
     if (count <= 0) return false;
@@ -374,7 +373,8 @@ struct PtyDriver {
   static bool waitForPrompts(int terminal, int count, std::string& shown) {
     while (promptsIn(shown) < count) {
       pollfd ready{terminal, POLLIN, 0};
-      if (poll(&ready, 1, kLimitMs) <= 0 || !readSome(terminal, shown)) {
+      if (poll(&ready, 1, kLimitMs) <= 0 || !readSome(terminal, shown) ||
+          shown.size() > kMostShown) {
         return false;
       }
     }
@@ -391,12 +391,12 @@ struct PtyDriver {
   // meanwhile, so that the child never waits to write.
   static std::string collect(int results, int terminal, std::string& shown) {
     std::string got;
+    pollfd ready[] = {{results, POLLIN, 0}, {terminal, POLLIN, 0}};
     for (;;) {
-      pollfd ready[] = {{results, POLLIN, 0}, {terminal, POLLIN, 0}};
       if (poll(ready, 2, kLimitMs) <= 0) return got + "<timed out>";
-      if ((ready[1].revents & POLLIN) && !readSome(terminal, shown)) {
-        return got + "<wrote without end>";
-      }
+      // Once the child has closed the terminal, it has nothing more to tell.
+      if (ready[1].revents != 0 && !readSome(terminal, shown)) ready[1].fd = -1;
+      if (shown.size() > kMostShown) return got + "<wrote without end>";
       if (ready[0].revents & (POLLIN | POLLHUP)) {
         if (!readSome(results, got)) return got;
       }
