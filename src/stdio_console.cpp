@@ -143,9 +143,11 @@ void StdioConsole::noteOutputFailure(int reason) {
 
 void StdioConsole::noteInputFailure(int reason) {
   // The game stops here, as at the end of the input: its last line ends, so
-  // that the message stands on a line of its own.
+  // that the message stands on a line of its own. A terminal that has gone
+  // takes no line break either; the failed read is what is told.
   write("\n");
-  flushOutput();
+  writeAll(fileno(output_), written_, writtenLength_);
+  writtenLength_ = 0;
   failed_ = true;
   tellFailure(kInputFailedMessage, reason);
 }

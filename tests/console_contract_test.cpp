@@ -276,7 +276,7 @@ struct PageDriver {
 /// player types them: a pause's key only once its prompt is shown.
 struct PtyDriver {
   static constexpr bool kHasTerminal = true;
-  static constexpr bool kReadsCanFail = false;
+  static constexpr bool kReadsCanFail = true;
   static constexpr bool kWritesCanFail = false;
   /// How long the child may take over one step: a limit for a console that
   /// hangs, never the expected path.
@@ -339,6 +339,52 @@ struct PtyDriver {
     close(results[0]);
     close(terminal);
     return problem.empty() ? got : problem;
+  }
+
+  // The terminal goes away while the console waits to read: the read fails
+  // (EIO), and that alone is told, once.
+  static void failRead(bool& failed, std::string& shown, std::string& told) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(terminal >= 0 && grantpt(terminal) == 0 &&
+                unlockpt(terminal) == 0);
+    const int gameSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    int results[2];
+    ASSERT_TRUE(gameSide >= 0 && pipe(results) == 0);
+    const std::string path = tempPath("pty_failed_read_errors");
+    std::FILE* errors = std::fopen(path.c_str(), "wb");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(gameSide, STDIN_FILENO);
+      dup2(gameSide, STDOUT_FILENO);
+      close(gameSide);
+      close(terminal);
+      StdioConsole console(STDIN_FILENO, stdout, errors, pauseForKey);
+      console.write(":");
+      const char got[] = {console.readChar() == Console::kEndOfInput ? 'E' : 'r',
+                          console.failed() ? 'F' : 'f'};
+      _exit(::write(results[1], got, sizeof got) == sizeof got ? 0 : 1);
+    }
+    close(gameSide);
+    close(results[1]);
+    std::string onTerminal;
+    pollfd ready{terminal, POLLIN, 0};
+    while (onTerminal.find(':') == std::string::npos &&
+           poll(&ready, 1, kLimitMs) > 0 && readSome(terminal, onTerminal)) {
+    }
+    close(terminal);
+    std::string got;
+    pollfd result{results[0], POLLIN, 0};
+    while (poll(&result, 1, kLimitMs) > 0 && readSome(results[0], got)) {
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(results[0]);
+    std::fclose(errors);
+    EXPECT_EQ(got, "EF") << "E: the read found the end; F: the console failed";
+    failed = got == "EF";
+    shown = fileContents(path);
+    told = std::string(kInputFailedMessage) + std::strerror(EIO) + "\n";
   }
 
   // One write for each step, so that a key's bytes arrive together.
