@@ -132,8 +132,7 @@ Utf8Character firstUtf8Character(std::string_view bytes) {
   if (range == nullptr) return {1, lead <= kLastAsciiByte, lead};
   Utf8Character character{1, false,
                           static_cast<char32_t>(lead & range->valueMask)};
-  for (; character.length <=
-         static_cast<std::size_t>(range->continuationCount);
+  for (; character.length <= static_cast<std::size_t>(range->continuationCount);
        ++character.length) {
     if (character.length == bytes.size()) return character;
     const auto next = static_cast<unsigned char>(bytes[character.length]);

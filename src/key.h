@@ -54,10 +54,10 @@ struct Utf8Character {
   /// The bytes it takes: its lead byte and the continuation bytes that
   /// follow, up to the end of the bytes or the first byte that does not
   /// continue it; 1 for a byte that leads no character.
-  std::size_t length;
+  std::size_t length;  // cppcheck-suppress unusedStructMember
   /// All its bytes are there, and `value` is the character.
-  bool whole;
-  char32_t value;
+  bool whole;      // cppcheck-suppress unusedStructMember
+  char32_t value;  // cppcheck-suppress unusedStructMember
 };
 
 /// Reads the character that `bytes`, which are not empty, begin with. An

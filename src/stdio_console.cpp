@@ -50,7 +50,8 @@ int StdioConsole::peekByte() {
 
 void StdioConsole::giveBack(unsigned char byte) {
   if (end_ == kBufferSize && next_ > 0) {
-    std::memmove(buffer_, buffer_ + next_, static_cast<std::size_t>(end_ - next_));
+    std::memmove(buffer_, buffer_ + next_,
+                 static_cast<std::size_t>(end_ - next_));
     end_ -= next_;
     next_ = 0;
   }
@@ -61,7 +62,7 @@ void StdioConsole::write(const char* text) {
   if (failed_) return;
   for (std::size_t left = std::strlen(text); left > 0;) {
     if (writtenLength_ == kOutputBufferSize && !flushOutput()) return;
-    const std::size_t room =
+    const auto room =
         static_cast<std::size_t>(kOutputBufferSize - writtenLength_);
     const std::size_t taken = left < room ? left : room;
     std::memcpy(written_ + writtenLength_, text, taken);
@@ -153,7 +154,9 @@ void StdioConsole::noteInputFailure(int reason) {
 }
 
 void StdioConsole::tellFailure(const char* message, int reason) {
-  char line[256];
+  // Room for the longest message and any reason the system gives.
+  constexpr int kLineSize = 256;
+  char line[kLineSize];
   const int length = std::snprintf(line, sizeof line, "%s%s\n", message,
                                    std::strerror(reason));
   if (length <= 0) return;

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,9 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "console.h"
@@ -49,7 +48,7 @@ const Step kPause{Step::kPause, {}};
 std::string shownRead(int character) {
   if (character == Console::kEndOfInput) return "<end>";
   if (character > ' ' && character < 0x7f) {
-    return std::string(1, static_cast<char>(character));
+    return {static_cast<char>(character)};
   }
   char hex[8];
   std::snprintf(hex, sizeof hex, "<%02x>", character);
@@ -157,8 +156,8 @@ struct PipeDriver {
     close(ends[0]);
     close(ends[1]);
     shown = fileContents(path);
-    told = std::string(":\n") + kInputFailedMessage + std::strerror(EBADF) +
-           "\n";
+    told =
+        std::string(":\n") + kInputFailedMessage + std::strerror(EBADF) + "\n";
   }
 
   // A write to a pipe whose reader has gone fails (with SIGPIPE ignored, as
@@ -182,8 +181,8 @@ struct PipeDriver {
     std::fclose(out);
     close(input[0]);
     close(input[1]);
-    EXPECT_EQ(fileContents(path), std::string(kOutputFailedMessage) +
-                                      std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(fileContents(path),
+              std::string(kOutputFailedMessage) + std::strerror(EPIPE) + "\n");
   }
 };
 
@@ -193,7 +192,9 @@ struct PipeDriver {
 class PageConsole final : public Console, private Echo {
  public:
   /// What the player types while the console waits, one wait at a time.
-  void typeWhenWaited(std::string bytes) { waiting_.push_back(std::move(bytes)); }
+  void typeWhenWaited(std::string bytes) {
+    waiting_.push_back(std::move(bytes));
+  }
   void typeNow(std::string_view bytes) { editor_.type(bytes, *this); }
 
   int readChar() override {
@@ -332,8 +333,8 @@ struct PtyDriver {
       // Ctrl-D: the end of the input, on a line of its own.
       if (step.kind == Step::kEndInput) typeAll(terminal, "\004");
     }
-    std::string got = problem.empty() ? collect(results[0], terminal, shown)
-                                      : std::string();
+    std::string got =
+        problem.empty() ? collect(results[0], terminal, shown) : std::string();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(results[0]);
@@ -361,8 +362,9 @@ struct PtyDriver {
       close(terminal);
       StdioConsole console(STDIN_FILENO, stdout, errors, pauseForKey);
       console.write(":");
-      const char got[] = {console.readChar() == Console::kEndOfInput ? 'E' : 'r',
-                          console.failed() ? 'F' : 'f'};
+      const char got[] = {
+          console.readChar() == Console::kEndOfInput ? 'E' : 'r',
+          console.failed() ? 'F' : 'f'};
       _exit(::write(results[1], got, sizeof got) == sizeof got ? 0 : 1);
     }
     close(gameSide);
@@ -443,32 +445,52 @@ struct PtyDriver {
       // Once the child has closed the terminal, it has nothing more to tell.
       if (ready[1].revents != 0 && !readSome(terminal, shown)) ready[1].fd = -1;
       if (shown.size() > kMostShown) return got + "<wrote without end>";
-      if (ready[0].revents & (POLLIN | POLLHUP)) {
+      if ((ready[0].revents & (POLLIN | POLLHUP)) != 0) {
         if (!readSome(results, got)) return got;
       }
     }
   }
 };
 
+/// A console of the build, as the table drives it. A console whose reads
+/// or writes cannot fail has no function for that.
+struct ConsoleUnderTest {
+  const char* name;  // cppcheck-suppress unusedStructMember
+  bool hasTerminal;
+  std::string (*play)(const std::vector<Step>& steps);
+  void (*failRead)(bool& failed, std::string& shown, std::string& told);
+  void (*failWrite)(bool& failed, bool& readAfter);
+};
+
+// How GoogleTest names the parameter in its listing: by name, so that the
+// listing is the same from run to run.
+void PrintTo(const ConsoleUnderTest& console, std::ostream* out) {
+  *out << console.name;
+}
+
 template <typename Driver>
-class ConsoleContractTest : public testing::Test {
+constexpr ConsoleUnderTest consoleOf(const char* name) {
+  ConsoleUnderTest console{name, Driver::kHasTerminal, Driver::play, nullptr,
+                           nullptr};
+  if constexpr (Driver::kReadsCanFail) console.failRead = Driver::failRead;
+  if constexpr (Driver::kWritesCanFail) console.failWrite = Driver::failWrite;
+  return console;
+}
+
+class ConsoleContractTest : public testing::TestWithParam<ConsoleUnderTest> {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 };
 
-using Consoles =
-    testing::Types<MemoryDriver, PipeDriver, PageDriver, PtyDriver>;
-class ConsoleNames {
- public:
-  template <typename Driver>
-  static std::string GetName(int) {
-    if (std::is_same_v<Driver, MemoryDriver>) return "Memory";
-    if (std::is_same_v<Driver, PipeDriver>) return "StdioOnAPipe";
-    if (std::is_same_v<Driver, PageDriver>) return "PageLineEditor";
-    return "StdioOnAPty";
-  }
-};
-TYPED_TEST_SUITE(ConsoleContractTest, Consoles, ConsoleNames);
+INSTANTIATE_TEST_SUITE_P(
+    EveryConsole, ConsoleContractTest,
+    testing::Values(consoleOf<MemoryDriver>("Memory"),
+                    consoleOf<PipeDriver>("StdioOnAPipe"),
+                    consoleOf<PageDriver>("PageLineEditor"),
+                    consoleOf<PtyDriver>("StdioOnAPty")),
+    [](const testing::TestParamInfo<ConsoleUnderTest>& info) {
+      return std::string(info.param.name);
+    });
 
 struct Row {
   const char* name;
@@ -481,58 +503,60 @@ struct Row {
 const Row kRows[] = {
     {"a line with several keys",
      {type("ab c\n"), kRead, kRead, kRead, kRead, kRead},
-     "ab<20>c<0a>", "ab<20>c<0a>"},
+     "ab<20>c<0a>",
+     "ab<20>c<0a>"},
     {"keys of several bytes",
-     {type("\303\251x\033[Ay\033\n"), kRead, kRead, kRead, kRead, kRead,
-      kRead},
-     "<c3>x<1b>y<1b><0a>", "<c3>x<1b>y<1b><0a>"},
+     {type("\303\251x\033[Ay\033\n"), kRead, kRead, kRead, kRead, kRead, kRead},
+     "<c3>x<1b>y<1b><0a>",
+     "<c3>x<1b>y<1b><0a>"},
     {"the end of the input, remembered",
      {type("a\n"), kRead, kRead, kEnd, kRead, type("b\n"), kRead},
-     "a<0a><end><end>", "a<0a><end><end>"},
+     "a<0a><end><end>",
+     "a<0a><end><end>"},
     {"a key cut short by the end of the input",
      {type("\033"), kEnd, kEnd, kRead, kRead, type("p\n"), kRead},
-     "<1b><end><end>", "<1b><end><end>"},
+     "<1b><end><end>",
+     "<1b><end><end>"},
     {"a pause with keys typed ahead",
      {type("ab\ncd\n"), kRead, kPause, type("k"), kRead, kRead, type("z\n"),
       kRead},
-     "a<pause>b<0a>z", "a<pause>b<0a>c"},
+     "a<pause>b<0a>z",
+     "a<pause>b<0a>c"},
     {"the byte a pause reads past its key",
      {type("m\n"), kRead, kPause, type("\351z"), kRead, type("\n"), kRead,
       kRead},
-     "m<pause><0a>z<0a>", "m<pause><0a><e9>z"},
+     "m<pause><0a>z<0a>",
+     "m<pause><0a><e9>z"},
 };
 
-TYPED_TEST(ConsoleContractTest, BehavesAsEveryConsoleDoes) {
+TEST_P(ConsoleContractTest, BehavesAsEveryConsoleDoes) {
+  const ConsoleUnderTest& console = GetParam();
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(TypeParam::play(row.steps),
-              TypeParam::kHasTerminal ? row.onTerminal : row.withoutTerminal);
+    EXPECT_EQ(console.play(row.steps),
+              console.hasTerminal ? row.onTerminal : row.withoutTerminal);
   }
 }
 
-TYPED_TEST(ConsoleContractTest, AFailedReadIsToldAndEndsTheInput) {
-  if constexpr (!TypeParam::kReadsCanFail) {
-    GTEST_SKIP() << "its reads cannot fail";
-  } else {
-    bool failed = false;
-    std::string shown;
-    std::string told;
-    TypeParam::failRead(failed, shown, told);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(shown, told);
-  }
+TEST_P(ConsoleContractTest, AFailedReadIsToldAndEndsTheInput) {
+  const ConsoleUnderTest& console = GetParam();
+  if (console.failRead == nullptr) GTEST_SKIP() << "its reads cannot fail";
+  bool failed = false;
+  std::string shown;
+  std::string told;
+  console.failRead(failed, shown, told);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(shown, told);
 }
 
-TYPED_TEST(ConsoleContractTest, AFailedWriteStopsTheConsole) {
-  if constexpr (!TypeParam::kWritesCanFail) {
-    GTEST_SKIP() << "its writes cannot fail";
-  } else {
-    bool failed = false;
-    bool readAfter = true;
-    TypeParam::failWrite(failed, readAfter);
-    EXPECT_TRUE(failed);
-    EXPECT_FALSE(readAfter) << "read or paused after the failure";
-  }
+TEST_P(ConsoleContractTest, AFailedWriteStopsTheConsole) {
+  const ConsoleUnderTest& console = GetParam();
+  if (console.failWrite == nullptr) GTEST_SKIP() << "its writes cannot fail";
+  bool failed = false;
+  bool readAfter = true;
+  console.failWrite(failed, readAfter);
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(readAfter) << "read or paused after the failure";
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ TEST(StdioConsoleTest, AKeyOfSeveralBytesIsOneCharacter) {
     // key answered.
     const PlayedThrough atAnswer = playThroughTheConsole("p\n" + c.key + "\n");
     EXPECT_EQ(atAnswer.status, kExitUnfinished);
-    EXPECT_EQ(countOf(atAnswer.output, std::string(kBannerOpening)), c.characters + 1);
+    EXPECT_EQ(countOf(atAnswer.output, std::string(kBannerOpening)),
+              c.characters + 1);
   }
 }
 
@@ -343,9 +344,8 @@ TEST(StdioConsoleTest, APausePromptThatCannotBeWrittenEndsThePause) {
 // buffer was and however many pauses come in a row. Only a console that
 // holds a whole buffer unread has no room left.
 TEST(StdioConsoleTest, AMenuLineLongerThanTheBufferIsReadWhole) {
-  const PlayedThrough played =
-      playThroughTheConsole(std::string(StdioConsole::kBufferSize + 4, ' ') +
-                            "q\n");
+  const PlayedThrough played = playThroughTheConsole(
+      std::string(StdioConsole::kBufferSize + 4, ' ') + "q\n");
   EXPECT_EQ(played.status, kExitSuccess);
   EXPECT_EQ(countOf(played.output, std::string(kMenuError)), 0);
   EXPECT_EQ(countOf(played.output, std::string(kBannerOpening)), 0);
@@ -360,8 +360,8 @@ TEST(StdioConsoleTest, BytesThePausesGiveBackFindRoomWhereTheGameHasRead) {
   constexpr int kFull = StdioConsole::kBufferSize;
   struct Case {
     const char* name;
-    int held;   // bytes of input, all read into the buffer at once
-    int read;   // of them, before the pauses
+    int held;  // bytes of input, all read into the buffer at once
+    int read;  // of them, before the pauses
     int pauses;
   };
   const Case cases[] = {
@@ -382,7 +382,8 @@ TEST(StdioConsoleTest, BytesThePausesGiveBackFindRoomWhereTheGameHasRead) {
     for (int i = 0; i < c.pauses; ++i) ASSERT_TRUE(console.pause());
     std::string expected(c.held - c.read, 'x');
     const int room = kFull - (c.held - c.read);
-    for (int i = 0; i < c.pauses && i < room; ++i) expected += 'A' + i % 26;
+    for (int i = 0; i < c.pauses && i < room; ++i)
+      expected += static_cast<char>('A' + i % 26);
     std::string read;
     for (int byte = console.readChar(); byte != Console::kEndOfInput;
          byte = console.readChar()) {
@@ -486,8 +487,8 @@ TEST(StdioConsoleTest, AFailureIsToldThroughAnInterruptedWrite) {
   BufferedOutput errors("told_errors");
   writeCalls = 0;
   StdioConsole console(
-      input.descriptor(), refusingOutput.get(), errors.get(), keyPressed, readInput,
-      [](int descriptor, const char* bytes, int count) {
+      input.descriptor(), refusingOutput.get(), errors.get(), keyPressed,
+      readInput, [](int descriptor, const char* bytes, int count) {
         // The second call is the message's first.
         if (++writeCalls == 2) {
           errno = EINTR;
