@@ -374,6 +374,8 @@ struct PtyDriver {
     while (onTerminal.find(':') == std::string::npos &&
            poll(&ready, 1, kLimitMs) > 0 && readSome(terminal, onTerminal)) {
     }
+    // Gone before the read began, the terminal would read as ended instead.
+    waitUntilAsleep(child);
     close(terminal);
     std::string got;
     pollfd result{results[0], POLLIN, 0};
@@ -387,6 +389,23 @@ struct PtyDriver {
     failed = got == "EF";
     shown = fileContents(path);
     told = std::string(kInputFailedMessage) + std::strerror(EIO) + "\n";
+  }
+
+  // Waits until `child` sleeps, in the only wait it has left. Where the
+  // system does not show that, a while has to do.
+  static void waitUntilAsleep(pid_t child) {
+    const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+    for (int waitedMs = 0; waitedMs < kLimitMs; ++waitedMs) {
+      const std::string status = fileContents(stat);
+      const std::size_t state = status.rfind(')');
+      if (status.empty()) break;
+      if (state != std::string::npos && state + 2 < status.size() &&
+          status[state + 2] == 'S') {
+        return;
+      }
+      usleep(1000);
+    }
+    usleep(100'000);
   }
 
   // One write for each step, so that a key's bytes arrive together.
