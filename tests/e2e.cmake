@@ -41,7 +41,8 @@ set(input_file "${WORK_DIR}/e2e_${CASE}.in")
 set(output_file "${WORK_DIR}/e2e_${CASE}.out")
 file(WRITE "${input_file}" "${input}")
 execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/bounded_output.sh"
+    ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${input_file}"
   OUTPUT_FILE "${output_file}"
   RESULT_VARIABLE status)
