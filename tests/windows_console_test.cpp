@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "game.h"
+#include "game_script.h"
+#include "game_texts.h"
+
 namespace {
 
 // Long enough for the program, under Wine too, to have gone past a pause
@@ -19,8 +23,8 @@ constexpr DWORD kSettleMs = 2000;
 constexpr DWORD kTimeoutMs = 20000;
 constexpr DWORD kPollMs = 50;
 
+// The command interpreter's, not the game's.
 const char kPausePrompt[] = "Press any key to continue";
-const char kGameStart[] = "You will now have to answer a total of 20";
 
 /// Appends the text that `bytes` from the console show, without the
 /// console's control sequences. Cursor moves forward stand for the blanks
@@ -264,50 +268,53 @@ class ConsoleGame {
 TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheInstructions) {
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   game.type("i\r\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   Sleep(kSettleMs);
-  EXPECT_EQ(game.count(kGameStart), 0)
+  EXPECT_EQ(game.count(gameStart()), 0)
       << "the second Enter went on from the pause:\n"
       << game.output();
   game.type("\r");
-  EXPECT_TRUE(game.waitFor(kGameStart)) << game.output();
+  EXPECT_TRUE(game.waitFor(gameStart())) << game.output();
 }
 
 TEST(WindowsConsoleTest, AnswersReadBeforeAPauseAreKept) {
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   // One line: the choice and the first two answers.
   game.type("pab\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   game.type("\r");
-  EXPECT_TRUE(game.waitFor("QUESTION #3")) << game.output();
+  EXPECT_TRUE(game.waitFor(std::string(kBannerOpening) + "3" +
+                           std::string(kBannerClosing)))
+      << game.output();
 }
 
-// Every answer is wrong, so the game ends on the lowest rating: its last line
-// ends at column 70, and the prompt after it wraps at the console's edge.
+// Every answer is wrong, e being no choice of any question, so the game ends
+// on the lowest rating: its last line ends at column 70, and the prompt after
+// it wraps at the console's edge.
 TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheClosingPause) {
+  const std::string prompt(kAnswerPrompt);
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   game.type("p\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   game.type("\r");
-  for (int question = 1; question < 20; ++question) {
-    ASSERT_TRUE(game.waitFor("Which one is it?", question)) << game.output();
+  for (int turn = 1; turn < kTurnCount; ++turn) {
+    ASSERT_TRUE(game.waitFor(prompt, turn)) << game.output();
     game.type("e\r");
   }
-  ASSERT_TRUE(game.waitFor("Which one is it?", 20)) << game.output();
+  ASSERT_TRUE(game.waitFor(prompt, kTurnCount)) << game.output();
   game.type("e\r\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt, 2)) << game.output();
   Sleep(kSettleMs);
   EXPECT_TRUE(game.running()) << "the second Enter ended the closing pause:\n"
                               << game.output();
-  EXPECT_EQ(game.count("Well what can I say, You scored a total of 0 points."),
-            1)
-      << game.output();
+  EXPECT_EQ(game.count(verdict(false, 0)), kTurnCount) << game.output();
+  EXPECT_EQ(game.count(ratingText(0)), 1) << game.output();
   game.type("\r");
   EXPECT_EQ(game.exitStatus(), 0);
 }
