@@ -110,8 +110,11 @@ void LineEditor::typeByte(unsigned char byte, Echo& echo) {
   if (!lastKey_.complete() && lastKey_.take(byte)) {
     if (droppingKey_) return;
     if (!makeRoom(2)) {
-      // A key cut in two would read as other keys: none of it stays.
+      // A key cut in two would read as other keys: none of it stays, nor
+      // the bytes still to come of it.
+      const Key dropped = lastKey_;
       erase(echo);
+      lastKey_ = dropped;
       droppingKey_ = true;
       return;
     }

@@ -86,6 +86,75 @@ TEST(KeyTest, SplitsBytesIntoKeyPresses) {
   }
 }
 
+// Each edge of the grammar's byte ranges, from both sides: the last byte in
+// a range belongs to the key, the first byte past it begins another.
+TEST(KeyTest, TheEdgesOfEachByteRange) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      // UTF-8 lead bytes: c0 and c1 would lead only overlong forms of
+      // ASCII, f5 and above characters past U+10FFFF.
+      {"c0 leads nothing", "\300\200", {"\300", "\200"}},
+      {"nor does c1", "\301\243", {"\301", "\243"}},
+      {"c2 leads two bytes", "\302\243", {"\302\243"}},
+      {"and so does df", "\337\277a", {"\337\277", "a"}},
+      {"e0 leads three", "\340\240\200a", {"\340\240\200", "a"}},
+      {"and so does ef", "\357\277\275a", {"\357\277\275", "a"}},
+      {"f0 leads four", "\360\220\200\200a", {"\360\220\200\200", "a"}},
+      {"and so does f4, up to plane 16",
+       "\364\217\277\275a",
+       {"\364\217\277\275", "a"}},
+      {"f5 leads nothing",
+       "\365\200\200\200",
+       {"\365", "\200", "\200", "\200"}},
+      // Continuation bytes run from 80 to bf.
+      {"80 goes on a character", "\303\200", {"\303\200"}},
+      {"and so does bf", "\303\277", {"\303\277"}},
+      {"DEL breaks a character", "\303\177", {"\303", "\177"}},
+      {"and so does c0", "\303\300\200", {"\303", "\300", "\200"}},
+      // Alt goes with any ASCII key, Backspace's DEL the last of them.
+      {"Alt-Backspace is one key", "\033\177a", {"\033\177", "a"}},
+      {"Alt with a character led by f4",
+       "\033\364\217\277\275",
+       {"\033\364\217\277\275"}},
+      {"Esc before c1", "\033\301\243", {"\033", "\301", "\243"}},
+      {"Esc before f5", "\033\365", {"\033", "\365"}},
+      // After Esc [, parameter and intermediate bytes run from 20 to 3f and
+      // final bytes from 40 to 7e.
+      {"a control character ends Esc [", "\033[\037", {"\033[", "\037"}},
+      {"a blank is an intermediate byte", "\033[ @", {"\033[ @"}},
+      {"? is a parameter byte", "\033[?25h", {"\033[?25h"}},
+      {"@ is a final byte", "\033[@a", {"\033[@", "a"}},
+      {"and so is ~", "\033[~a", {"\033[~", "a"}},
+      {"and after parameters", "\033[1;5~a", {"\033[1;5~", "a"}},
+      {"DEL is neither", "\033[\177", {"\033[", "\177"}},
+      {"nor after parameters", "\033[1\177", {"\033[1", "\177"}},
+      // Esc O takes a final byte and nothing before it.
+      {"Esc O @", "\033O@a", {"\033O@", "a"}},
+      {"Esc O ~", "\033O~a", {"\033O~", "a"}},
+      {"Esc O before ?", "\033O?", {"\033O", "?"}},
+      {"Esc O before DEL", "\033O\177", {"\033O", "\177"}},
+      {"Esc O before a digit", "\033O1", {"\033O", "1"}},
+      {"Esc O before a digit and a letter", "\033O2S", {"\033O", "2", "S"}},
+      // The Linux console's Esc [ [ takes one letter, of either case.
+      {"Esc [ [ Z", "\033[[Za", {"\033[[Z", "a"}},
+      {"Esc [ [ a", "\033[[aa", {"\033[[a", "a"}},
+      {"Esc [ [ z", "\033[[za", {"\033[[z", "a"}},
+      {"Esc [ [ before @", "\033[[@", {"\033[[", "@"}},
+      {"Esc [ [ before [", "\033[[[", {"\033[[", "["}},
+      {"Esc [ [ before `", "\033[[`", {"\033[[", "`"}},
+      {"Esc [ [ before {", "\033[[{", {"\033[[", "{"}},
+      {"Esc [ [ before ~", "\033[[~", {"\033[[", "~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(splitIntoKeys(c.bytes), c.keys);
+  }
+}
+
 TEST(KeyTest, AKeyThatIsCompleteTakesNothingMore) {
   for (const std::string key :
        {"a", "\200", "\303\251", "\033[A", "\033OP", "\033[[A", "\033a"}) {

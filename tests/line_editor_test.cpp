@@ -124,6 +124,51 @@ TEST(LineEditorTest, EchoesEditsAndHandsOverLines) {
   }
 }
 
+// A character's echo is wiped by as many "\b \b" as the columns it takes:
+// two for the East Asian wide and full-width characters and the emoji, one
+// for the rest. The rows go along the edges of the wide ranges.
+TEST(LineEditorTest, BackspaceWipesTheColumnsACharacterTook) {
+  struct Case {
+    const char* name;
+    std::string character;
+    int columns;
+  };
+  const Case cases[] = {
+      {"a blank", " ", 1},
+      {"a letter", "a", 1},
+      // No character of two bytes is wide, whatever bits of its lead are
+      // taken: one row stands for them all.
+      {"the pound sign, U+00A3", "\302\243", 1},
+      {"the euro sign, U+20AC", "\342\202\254", 1},
+      {"U+10FF, before the Hangul jamo", "\341\203\277", 1},
+      {"U+1100, the first Hangul jamo", "\341\204\200", 2},
+      {"U+115F, the last wide jamo", "\341\205\237", 2},
+      {"U+4DBF, the last of CJK extension A", "\344\266\277", 2},
+      {"U+4DC0, a hexagram after it", "\344\267\200", 1},
+      {"U+4E00, the first CJK ideograph", "\344\270\200", 2},
+      {"U+AC00, the first Hangul syllable", "\352\260\200", 2},
+      {"U+FF21, a full-width A", "\357\274\241", 2},
+      {"U+FF61, a half-width full stop", "\357\275\241", 1},
+      {"U+FFE6, the full-width won sign", "\357\277\246", 2},
+      {"U+FFE7, a half-width form after it", "\357\277\247", 1},
+      {"U+1F3AC, the clapper board", "\360\237\216\254", 2},
+      {"U+1F600, a grinning face", "\360\237\230\200", 2},
+      {"U+1F64F, the last of the emoticons", "\360\237\231\217", 2},
+      {"U+1F650, an ornament after them", "\360\237\231\220", 1},
+      {"U+1F914, a thinking face", "\360\237\244\224", 2},
+      {"U+20000, the first of CJK extension B", "\360\240\200\200", 2},
+      {"U+10AC00, private use in plane 16", "\364\212\260\200", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditor editor;
+    RecordedEcho echo;
+    editor.type(c.character + "\177\r", echo);
+    EXPECT_EQ(echo.shown, c.character + wipes(c.columns) + "\n");
+    EXPECT_EQ(readAll(editor), (std::vector<std::string>{"\n"}));
+  }
+}
+
 TEST(LineEditorTest, KeysArriveInAnyPieces) {
   // The page may hand over the bytes of one key in several pieces.
   LineEditor editor;
@@ -189,6 +234,87 @@ TEST(LineEditorTest, AFullLineCanStillBeEditedAndEnded) {
   editor.type(xs + "yz\r", echo);
   EXPECT_EQ(echo.shown, xs + "yz\n");
   EXPECT_EQ(readAll(editor).size(), xs.size() + 3);
+}
+
+// At the edge of the room: what is typed first (`before`, mostly a run of
+// x that leaves `kCapacity - fill` bytes free), how many keys the reader
+// takes, what is typed then, its echo, and all that the reader is given
+// after, bytes and keys.
+TEST(LineEditorTest, KeysKeptAndDroppedAtTheEdgeOfTheRoom) {
+  constexpr std::size_t kRoom = LineEditor::kCapacity;
+  const auto xs = [](std::size_t count) { return std::string(count, 'x'); };
+  struct Case {
+    const char* name;
+    std::string before;
+    int keysReadBefore;
+    std::string typed;
+    std::string echo;
+    std::string read;
+    std::size_t keyCount;
+  };
+  const Case cases[] = {
+      {"the last byte that a key may take", xs(kRoom - 2), 0, "y\r", "y\n",
+       xs(kRoom - 2) + "y\n", kRoom},
+      {"a key past it is dropped, and Enter fills the room", xs(kRoom - 1), 0,
+       "y\r", "\n", xs(kRoom - 1) + "\n", kRoom},
+      {"Esc that fits, then Backspace", xs(kRoom - 2), 0, "\033\177\r",
+       "^[" + wipes(2) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
+      {"Esc dropped, then Backspace takes the last key shown", xs(kRoom - 1), 0,
+       "\033\177\r", wipes(1) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
+      {"Alt-x that fits", xs(kRoom - 3), 0, "\033x\r", "^[x\n",
+       xs(kRoom - 3) + "\033x\n", kRoom - 1},
+      {"Alt-x whose x does not fit: none of it stays", xs(kRoom - 2), 0,
+       "\033x\r", "^[" + wipes(2) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
+      {"and the key after it is a key of its own", xs(kRoom - 2), 0,
+       "\033xy\r", "^[" + wipes(2) + "y\n", xs(kRoom - 2) + "y\n", kRoom},
+      {"Alt-x whose Esc does not fit: nor its x", xs(kRoom - 1), 0,
+       "\033x\r", "\n", xs(kRoom - 1) + "\n", kRoom},
+      {"an arrow cut after its Esc: none of the rest stays", xs(kRoom - 2), 0,
+       "\033[A\r", "^[" + wipes(2) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
+      {"a character cut after its lead: nor its last byte", xs(kRoom - 2), 0,
+       "\342\202\254\r", "\342" + wipes(1) + "\n", xs(kRoom - 2) + "\n",
+       kRoom - 1},
+      {"Backspace ends the key it takes back", xs(kRoom - 2), 0,
+       "\342\177\202\254\r", "\342" + wipes(1) + "\202\n",
+       xs(kRoom - 2) + "\202\n", kRoom},
+      {"a lone continuation byte after Esc and Enter", xs(kRoom - 4), 0,
+       "\033\r\200\r", "^[\n\200\n", xs(kRoom - 4) + "\033\n\200\n",
+       kRoom},
+      {"and when it does not fit", xs(kRoom - 3), 0, "\033\r\200\r",
+       "^[\n\n", xs(kRoom - 3) + "\033\n\n", kRoom},
+      {"Enter ends a character cut short", xs(kRoom - 4), 0,
+       "\342\r\202\254\r", "\342\n\202\n", xs(kRoom - 4) + "\342\n\202\n",
+       kRoom},
+      // Keys the reader has taken make room: what is left unread moves to
+      // the front, the rest of a line begun and the line being typed.
+      {"room made by the reader", "ab\rc", 1, xs(kRoom - 4) + "\r",
+       xs(kRoom - 4) + "\n", "b\nc" + xs(kRoom - 4) + "\n", kRoom},
+      {"and the line it moved is not handed over before Enter", "ab\rc", 1,
+       xs(kRoom - 4), xs(kRoom - 4), "b\n", 2},
+      {"and no more than that", "ab\rc", 1, xs(kRoom - 3) + "\r",
+       xs(kRoom - 4) + "\n", "b\nc" + xs(kRoom - 4) + "\n", kRoom},
+      {"room made in the middle of a key", "ab\r" + xs(kRoom - 5) + "\303", 1,
+       "\251\r", "\251\n", "b\n" + xs(kRoom - 5) + "\303\251\n",
+       kRoom - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditor editor;
+    RecordedEcho echo;
+    editor.type(c.before, echo);
+    std::string_view key;
+    for (int i = 0; i < c.keysReadBefore; ++i) {
+      ASSERT_EQ(editor.takeKey(key), LineEditor::Next::kKey);
+    }
+    echo.shown.clear();
+    editor.type(c.typed, echo);
+    EXPECT_EQ(echo.shown, c.echo);
+    std::string read;
+    const std::vector<std::string> keys = readAll(editor);
+    for (const std::string& each : keys) read += each;
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(keys.size(), c.keyCount);
+  }
 }
 
 }  // namespace

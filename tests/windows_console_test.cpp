@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "game.h"
+#include "game_script.h"
+#include "game_texts.h"
+
 namespace {
 
 // Long enough for the program, under Wine too, to have gone past a pause
@@ -19,8 +23,8 @@ constexpr DWORD kSettleMs = 2000;
 constexpr DWORD kTimeoutMs = 20000;
 constexpr DWORD kPollMs = 50;
 
+// The command interpreter's, not the game's.
 const char kPausePrompt[] = "Press any key to continue";
-const char kGameStart[] = "You will now have to answer a total of 20";
 
 /// Appends the text that `bytes` from the console show, without the
 /// console's control sequences. Cursor moves forward stand for the blanks
@@ -49,6 +53,17 @@ void appendShownText(std::string& text, const char* bytes, std::size_t count,
   }
 }
 
+/// `text` without the blanks and line breaks in it: the console wraps a line
+/// at its last column, where it may cut a word, and draws the rest of the
+/// line on the next row, so a text is looked for with these left out.
+std::string withoutBlanks(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
 /// What the console has shown, collected by a thread of its own. It is
 /// shared with that thread, because the console can outlive the program by
 /// seconds and the test does not wait for it to close.
@@ -71,7 +86,7 @@ void collect(const std::shared_ptr<Screen>& screen) {
 }
 
 /// The program in a pseudo console of its own, started as from a command
-/// prompt in a console window. Tests look for texts that fit on one line.
+/// prompt in a console window.
 class ConsoleGame {
  public:
   ConsoleGame() {
@@ -97,14 +112,14 @@ class ConsoleGame {
   }
 
   ~ConsoleGame() {
-    // Everything started here goes: the command interpreter, the program
-    // and any PAUSE it is running.
+    // Everything started here goes with the test: the command interpreter,
+    // the program and any PAUSE it is running. A process left over would
+    // hold the test's output open, under Wine, and CTest would wait on it.
     if (job_ != nullptr) {
-      TerminateJobObject(job_, 1);
+      endEveryProcessInTheJob();
       CloseHandle(job_);
     }
     if (process_.hProcess != nullptr) {
-      WaitForSingleObject(process_.hProcess, kTimeoutMs);
       CloseHandle(process_.hThread);
       CloseHandle(process_.hProcess);
     }
@@ -133,12 +148,14 @@ class ConsoleGame {
     return false;
   }
 
-  /// How many times the program has shown `text` so far.
+  /// How many times the program has shown `text` so far, wherever the
+  /// console wrapped it.
   int count(const std::string& text) {
-    const std::string shown = output();
+    const std::string shown = withoutBlanks(output());
+    const std::string wanted = withoutBlanks(text);
     int times = 0;
-    for (std::size_t at = shown.find(text); at != std::string::npos;
-         at = shown.find(text, at + text.size())) {
+    for (std::size_t at = shown.find(wanted); at != std::string::npos;
+         at = shown.find(wanted, at + wanted.size())) {
       ++times;
     }
     return times;
@@ -189,17 +206,54 @@ class ConsoleGame {
     std::string commandLine =
         std::string("cmd.exe /c \"") + program + "\" <CONIN$ >CONOUT$";
 
+    // The job ends its processes when its last handle goes, so that not even
+    // a test process that crashes or is killed leaves them behind; a process
+    // started in the job, PAUSE's command interpreter too, is in it.
     job_ = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job_ == nullptr ||
+        SetInformationJobObject(job_, JobObjectExtendedLimitInformation,
+                                &limits, sizeof limits) == 0) {
+      ADD_FAILURE() << "cannot make the job: " << GetLastError();
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
     if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
                        EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
                        nullptr, &startup.StartupInfo, &process_) == 0) {
       ADD_FAILURE() << "cannot start " << commandLine << ": " << GetLastError();
       process_ = {};
+    } else if (AssignProcessToJobObject(job_, process_.hProcess) == 0) {
+      ADD_FAILURE() << "cannot put the game in its job: " << GetLastError();
+      TerminateProcess(process_.hProcess, 1);
     } else {
-      AssignProcessToJobObject(job_, process_.hProcess);
       ResumeThread(process_.hThread);
     }
     DeleteProcThreadAttributeList(list);
+  }
+
+  /// Ends the job's processes and waits until none is left. A process
+  /// still being started as the job is ended may join it after that, so
+  /// the job is ended again until it is empty.
+  void endEveryProcessInTheJob() {
+    for (DWORD waited = 0;; waited += kPollMs) {
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+      if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation,
+                                    &accounting, sizeof accounting,
+                                    nullptr) == 0) {
+        ADD_FAILURE() << "cannot count the job's processes: " << GetLastError();
+        return;
+      }
+      if (accounting.ActiveProcesses == 0) return;
+      if (waited >= kTimeoutMs) {
+        ADD_FAILURE() << accounting.ActiveProcesses
+                      << " of the game's processes outlived the test";
+        return;
+      }
+      TerminateJobObject(job_, 1);
+      Sleep(kPollMs);
+    }
   }
 
   HANDLE keyboard_ = nullptr;
@@ -214,46 +268,53 @@ class ConsoleGame {
 TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheInstructions) {
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   game.type("i\r\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   Sleep(kSettleMs);
-  EXPECT_EQ(game.count(kGameStart), 0)
+  EXPECT_EQ(game.count(gameStart()), 0)
       << "the second Enter went on from the pause:\n"
       << game.output();
   game.type("\r");
-  EXPECT_TRUE(game.waitFor(kGameStart)) << game.output();
+  EXPECT_TRUE(game.waitFor(gameStart())) << game.output();
 }
 
 TEST(WindowsConsoleTest, AnswersReadBeforeAPauseAreKept) {
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   // One line: the choice and the first two answers.
   game.type("pab\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   game.type("\r");
-  EXPECT_TRUE(game.waitFor("QUESTION #3")) << game.output();
+  EXPECT_TRUE(game.waitFor(std::string(kBannerOpening) + "3" +
+                           std::string(kBannerClosing)))
+      << game.output();
 }
 
+// Every answer is wrong, e being no choice of any question, so the game ends
+// on the lowest rating: its last line ends at column 70, and the prompt after
+// it wraps at the console's edge.
 TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheClosingPause) {
+  const std::string prompt(kAnswerPrompt);
   ConsoleGame game;
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Q - quit")) << game.output();
+  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
   game.type("p\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
   game.type("\r");
-  for (int question = 1; question < 20; ++question) {
-    ASSERT_TRUE(game.waitFor("Which one is it?", question)) << game.output();
-    game.type("a\r");
+  for (int turn = 1; turn < kTurnCount; ++turn) {
+    ASSERT_TRUE(game.waitFor(prompt, turn)) << game.output();
+    game.type("e\r");
   }
-  ASSERT_TRUE(game.waitFor("Which one is it?", 20)) << game.output();
-  game.type("b\r\r");
+  ASSERT_TRUE(game.waitFor(prompt, kTurnCount)) << game.output();
+  game.type("e\r\r");
   ASSERT_TRUE(game.waitFor(kPausePrompt, 2)) << game.output();
   Sleep(kSettleMs);
   EXPECT_TRUE(game.running()) << "the second Enter ended the closing pause:\n"
                               << game.output();
-  EXPECT_EQ(game.count("You scored a total of"), 1) << game.output();
+  EXPECT_EQ(game.count(verdict(false, 0)), kTurnCount) << game.output();
+  EXPECT_EQ(game.count(ratingText(0)), 1) << game.output();
   game.type("\r");
   EXPECT_EQ(game.exitStatus(), 0);
 }
