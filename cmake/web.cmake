@@ -9,7 +9,7 @@ set(PONDEROO_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 # --- The game's module. Asyncify lets the game's blocking reads wait for the
 # page's keys; the module is an ES module that keeps to its own scope, for
 # the page only, with no file system, since the game opens no file.
-add_executable(ponderoo src/main_web.cpp)
+add_executable(ponderoo src/main_web.cpp src/web_page.cpp)
 target_link_libraries(ponderoo PRIVATE libponderoo)
 set(PONDEROO_WEB_COMPILE_FLAGS -fno-exceptions -fno-rtti)
 target_compile_options(libponderoo PRIVATE ${PONDEROO_WEB_COMPILE_FLAGS})
