@@ -29,7 +29,7 @@ EM_JS(void, dropTypedOnPage, (), { Module.page.dropTyped(); });
 EM_JS(void, addChoiceOnPage, (int key, const char* text),
       { Module.page.addChoice(String.fromCharCode(key), UTF8ToString(text)); });
 
-EM_JS(void, offerOnPage, (int anyKey), { Module.page.offer(anyKey !== 0); });
+EM_JS(void, offerOnPage, (int anyKey), { Module.page.offer(anyKey); });
 
 EM_JS(void, endOnPage, (int status), { Module.page.gameOver(status); });
 

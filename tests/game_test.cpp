@@ -301,7 +301,8 @@ class RecordingConsole final : public Console {
   explicit RecordingConsole(std::string_view input) : input_(input) {}
 
   int readChar() override {
-    if (events_.empty() || events_.back() != "read") events_.push_back("read");
+    if (events_.empty() || events_.back() != "read")
+      events_.emplace_back("read");
     if (next_ == input_.size()) return kEndOfInput;
     return static_cast<unsigned char>(input_[next_++]);
   }
@@ -325,7 +326,7 @@ class RecordingConsole final : public Console {
     written_.clear();
   }
   bool pause() override {
-    events_.push_back("pause");
+    events_.emplace_back("pause");
     return true;
   }
   bool failed() const override { return false; }
@@ -378,8 +379,7 @@ TEST(GameOffersTest, ARunEndedAtTheMenuIsOfferedOnlyTheMenu) {
     RecordingConsole console(input);
     StoppedClock clock;
     runGame(console, clock);
-    EXPECT_EQ(console.events(),
-              (std::vector<std::string>{kMenuOffer, "read"}))
+    EXPECT_EQ(console.events(), (std::vector<std::string>{kMenuOffer, "read"}))
         << input;
   }
 }

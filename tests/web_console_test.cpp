@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -30,7 +29,7 @@ class ScriptedPage final : public Page {
     }
     std::string& next = typed_.front();
     const std::size_t count = std::min(capacity, next.size());
-    std::memcpy(buffer, next.data(), count);
+    std::copy_n(next.data(), count, buffer);
     next.erase(0, count);
     if (next.empty()) typed_.pop_front();
     return count;
@@ -113,8 +112,8 @@ TEST(WebConsoleTest, APauseTakesOneWholeKeyAndKeepsWhatFollows) {
     const char* readAfter;
   } cases[] = {
       {" a\r", "a\n"},
-      {"\xc3\xa9" "b\r", "b\n"},  // a two-byte character is one key
-      {"\x1b[Ac\r", "c\n"},       // and so is an arrow's sequence
+      {"\303\251b\r", "b\n"},  // a two-byte character is one key
+      {"\x1b[Ac\r", "c\n"},    // and so is an arrow's sequence
   };
   for (const auto& testCase : cases) {
     ScriptedPage page;

@@ -141,6 +141,7 @@ const page = {
   addChoice(key, text) {
     offered.push({ key, text });
   },
+  // anyKey: 1 for a pause, 0 for the choices named since the last offer.
   offer(anyKey) {
     terminal.write(wrapper.flush());
     addToTranscript();
