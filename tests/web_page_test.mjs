@@ -92,18 +92,27 @@ const kPhone = {
 };
 const kDesktop = { viewport: { width: 1280, height: 800 } };
 
-// A page whose console errors, warnings and uncaught errors are kept in
-// `page.problems`: a policy violation is one of them.
-async function openPage(contextOptions, url = site.url) {
-  const context = await browser.newContext(contextOptions);
-  const page = await context.newPage();
+// Keeps the page's console errors and warnings, its uncaught errors and its
+// Content-Security-Policy violations in `page.problems`.
+async function watchProblems(page) {
   page.problems = [];
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`policy violation: ${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
   page.on('console', (message) => {
     if (['error', 'warning'].includes(message.type())) {
       page.problems.push(`${message.type()}: ${message.text()}`);
     }
   });
   page.on('pageerror', (error) => page.problems.push(`uncaught: ${error}`));
+}
+
+async function openPage(contextOptions, url = site.url) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  await watchProblems(page);
   await page.goto(url);
   return page;
 }
@@ -115,6 +124,11 @@ function squeeze(text) {
 // The terminal's rows as one line: a word cut at a row's end shows as two.
 async function terminalText(page) {
   return squeeze(await page.locator('.xterm-rows').innerText());
+}
+// Waits until the terminal, which draws at the next frame, ends with `ending`.
+async function waitForTerminalEnd(page, ending) {
+  await page.waitForFunction((wanted) => document.querySelector('.xterm-rows')
+    .innerText.replace(/\s+/g, ' ').trim().endsWith(wanted), ending);
 }
 async function transcriptLines(page) {
   return page.locator('#transcript p').allTextContents();
@@ -298,6 +312,34 @@ describe('by keys alone', () => {
     });
 });
 
+describe('keys and taps together', () => {
+  test('a key on a button goes to the game; a tap replaces a line half typed',
+    async () => {
+      const page = await openPage(kDesktop);
+      await page.locator('#choices button').nth(2).waitFor();
+      await page.keyboard.type('p');
+      await page.keyboard.press('Enter');
+      await waitForPause(page);
+      await page.keyboard.press('Enter');
+      await waitForQuestion(page, 1);
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('z');
+      assert.ok(await page.evaluate(() => document.activeElement.classList
+        .contains('xterm-helper-textarea')), 'the terminal has the focus back');
+      await waitForTerminalEnd(page, `${kGame.ask} : z`);
+      await page.locator('#choices button').nth(2).click();
+      await waitForQuestion(page, 2);
+      // The z is gone: question 2 waits for its own answer.
+      await page.waitForTimeout(300);
+      const lines = await transcriptLines(page);
+      assert.equal(lines.filter((line) => kGame.feedback.test(line)).length, 1);
+      assert.ok(!lines.some((line) => line.includes(kGame.banner(3))));
+      assert.ok((await terminalText(page)).includes(`${kGame.ask} : c `));
+      assert.deepEqual(page.problems, []);
+      await page.context().close();
+    });
+});
+
 describe('for a screen reader', () => {
   test('the question and its choices are text and named buttons, the '
     + 'feedback reaches the live region once', async () => {
@@ -351,12 +393,7 @@ describe('installed and offline', () => {
       const context = await chromium.launchPersistentContext(profile,
         { executablePath: chromiumPath, ...kDesktop });
       const page = context.pages()[0] ?? await context.newPage();
-      page.problems = [];
-      page.on('console', (message) => {
-        if (['error', 'warning'].includes(message.type())) {
-          page.problems.push(`${message.type()}: ${message.text()}`);
-        }
-      });
+      await watchProblems(page);
       await page.goto(ownSite.url);
       await page.locator('#choices button').nth(2).waitFor();
       await page.evaluate(() => navigator.serviceWorker.ready);

@@ -98,6 +98,17 @@ function type(data) {
 }
 terminal.onData(type);
 
+// A letter typed while a button has the focus is for the game, as if typed
+// into the terminal, which takes the focus back; Space and Enter still press
+// the button.
+choicesBox.addEventListener('keydown', (event) => {
+  if (event.key.length !== 1 || event.key === ' ' || event.ctrlKey
+      || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  terminal.focus();
+  type(event.key);
+});
+
 function button(label, keys, name) {
   const tap = document.createElement('button');
   tap.type = 'button';
@@ -151,7 +162,8 @@ const page = {
       showButtons(offered.map(({ key, text }) => {
         const label = document.createElement('kbd');
         label.textContent = key;
-        const tap = button(label, `${key}\r`, `${key}. ${text}`);
+        // Ctrl-U first: a tap is the whole answer, whatever was half typed.
+        const tap = button(label, `\x15${key}\r`, `${key}. ${text}`);
         tap.append(text);
         return tap;
       }));
