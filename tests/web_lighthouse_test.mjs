@@ -3,49 +3,24 @@
 //
 //   node tests/web_lighthouse_test.mjs --site DIR --npm DIR --out DIR [--chromium PATH]
 //
-// --npm is the folder that `npm ci` filled from web/package-lock.json. Exits
-// with 77, which CTest takes as skipped, when there is no Chromium.
+// The options are web_test_support.mjs's testOptions().
 
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { parseArgs, promisify } from 'node:util';
+import { promisify } from 'node:util';
 
-import { serveSite } from './web_site_server.mjs';
+import { serveSite, testOptions } from './web_test_support.mjs';
 
 const kLeast = {
   performance: 95, accessibility: 100, 'best-practices': 100, seo: 100,
 };
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: 'string' },
-    npm: { type: 'string' },
-    out: { type: 'string' },
-    chromium: { type: 'string', default: '' },
-  },
-});
-
-function findChromium() {
-  if (options.chromium !== '') return options.chromium;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {
-      // not this one
-    }
-  }
-  return null;
-}
-const chromiumPath = findChromium();
-if (chromiumPath === null) {
-  console.log('SKIPPED: no Chromium found');
-  process.exit(77);
-}
-mkdirSync(options.out, { recursive: true });
-const lighthouse = join(resolve(options.npm), 'node_modules', 'lighthouse',
+const options = testOptions();
+const chromiumPath = options.chromium;
+const lighthouse = join(options.npm, 'node_modules', 'lighthouse',
   'cli', 'index.js');
 
 let site;

@@ -4,29 +4,23 @@
 //
 //   node tests/web_page_test.mjs --site DIR --npm DIR --out DIR [--chromium PATH]
 //
-// --npm is the folder that `npm ci` filled from web/package-lock.json. Exits
-// with 77, which CTest takes as skipped, when there is no Chromium.
+// The options are web_test_support.mjs's testOptions().
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import {
-  mkdirSync, readdirSync, readFileSync, rmSync, statSync,
-} from 'node:fs';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
-import { serveSite } from './web_site_server.mjs';
+import { serveSite, testOptions } from './web_test_support.mjs';
 
 // --- What the test knows of the game's words, in one place.
 const kGame = {
   menu: [{ key: 'P', text: 'play' }, { key: 'I', text: 'instructions' },
     { key: 'Q', text: 'quit' }],
   title: '*** PONDEROO ***',
-  pause: 'Press any key to continue . . .',
   banner: (turn) => `QUESTION #${turn}*`,
   ask: 'Which one is it?',
   feedback: /^(You are correct!|How could you get that wrong\?!)$/,
@@ -42,34 +36,10 @@ const kMaxSiteGzipBytes = 125_000;
 // Ponderoo's, the terminal's, and its fit add-on's.
 const kLicences = ['LICENSE.txt', 'LICENSE.xterm.txt', 'LICENSE.addon-fit.txt'];
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: 'string' },
-    npm: { type: 'string' },
-    out: { type: 'string' },
-    chromium: { type: 'string', default: '' },
-  },
-});
+const options = testOptions();
+const chromiumPath = options.chromium;
 
-function findChromium() {
-  if (options.chromium !== '') return options.chromium;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {
-      // not this one
-    }
-  }
-  return null;
-}
-const chromiumPath = findChromium();
-if (chromiumPath === null) {
-  console.log('SKIPPED: no Chromium found');
-  process.exit(77);
-}
-mkdirSync(options.out, { recursive: true });
-
-const require = createRequire(join(resolve(options.npm), 'package.json'));
+const require = createRequire(join(options.npm, 'package.json'));
 const { chromium } = require('playwright-core');
 const { AxeBuilder } = require('@axe-core/playwright');
 
