@@ -11,23 +11,41 @@ import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { serveSite, testOptions } from './web_test_support.mjs';
 
-// --- What the test knows of the game's words, in one place.
+// --- What the test knows of the game's words, in one place. The game's own
+// come from the golden transcript of a whole game (tests/transcript), made
+// natively, where they can; the page shows the questions of its own draw.
+const kTranscriptDir = fileURLToPath(new URL('transcript/', import.meta.url));
+const kGolden = {
+  input: readFileSync(join(kTranscriptDir, 'whole_game.in'), 'utf8'),
+  output: readFileSync(join(kTranscriptDir, 'whole_game.out'), 'utf8'),
+  // Where the native transcript marks a pause, the page shows its prompt.
+  pauseMark: '[pause]',
+};
+// The golden transcript's lines, with their blanks squeezed, as the page's
+// transcript holds them.
+function goldenLines() {
+  return kGolden.output.split('\n').map((line) => line.replace(/\s+/g, ' ').trim())
+    .filter((line) => line !== '');
+}
 const kGame = {
   menu: [{ key: 'P', text: 'play' }, { key: 'I', text: 'instructions' },
     { key: 'Q', text: 'quit' }],
-  title: '*** PONDEROO ***',
+  // The golden transcript's first line, and the line after a question's
+  // choices.
+  title: goldenLines()[0],
   banner: (turn) => `QUESTION #${turn}*`,
-  ask: 'Which one is it?',
+  ask: goldenLines()[goldenLines().findIndex((l) => l.startsWith('d. ')) + 1],
   feedback: /^(You are correct!|How could you get that wrong\?!)$/,
   correct: 'You are correct!',
   total: /You scored a total of (\d+)/,
   turns: 20,
   pointsPerAnswer: 25,
+  pausePrompt: 'Press any key to continue . . .',
 };
 // The command that the page gives for serving it, as the README does.
 const kServeCommand = 'python3 -m http.server -d build/web/site';
@@ -278,6 +296,64 @@ describe('by keys alone', () => {
       const { counted, rated } = await scores(page);
       assert.equal(rated, counted);
       assert.deepEqual(page.problems, [], 'no script error, no policy violation');
+      await page.context().close();
+    });
+});
+
+// A game's lines as the page's transcript holds them, each prompt joined to
+// what follows it, and with what depends on the questions drawn (and so on
+// the platform's rand) left out: the question, its choices, the feedback,
+// the score and the rating.
+function gameShape(lines) {
+  const joined = [];
+  for (const line of lines) {
+    if (joined.at(-1) === ':') joined[joined.length - 1] = `: ${line}`;
+    else joined.push(line.replace(/^:\s*(?=\S)/, ': '));
+  }
+  return joined.map((line, index) => {
+    if (/QUESTION #\d+/.test(joined[index - 1] ?? '')) return '(question)';
+    if (/^[a-d]\. /.test(line)) return `${line.slice(0, 2)} (choice)`;
+    if (/^: (You are correct!|How could you get that wrong\?!)$/.test(line)) {
+      return ': (feedback)';
+    }
+    if (/^You (now )?have \d+ points!!!$/.test(line)) return '(score)';
+    if (line.includes('scored a total of')) return '(rating)';
+    return line;
+  });
+}
+
+describe('the golden transcript', () => {
+  test('the page says what the game says natively, given the same keys',
+    async () => {
+      const page = await openPage(kDesktop);
+      // The menu's keys up to the one that leads on, then the answers.
+      const lines = kGolden.input.split('\n').filter((line) => line !== '');
+      const menu = lines.slice(0, lines.length - kGame.turns);
+      const answers = lines.slice(lines.length - kGame.turns);
+      for (const key of menu) {
+        await page.locator('#choices button').nth(2).waitFor();
+        await page.keyboard.type(key);
+        await page.keyboard.press('Enter');
+      }
+      const pauses = kGolden.output.split(kGolden.pauseMark).length - 1;
+      for (let pause = 0; pause < pauses - 1; ++pause) {
+        await waitForPause(page);
+        await page.keyboard.press('Enter');
+      }
+      for (const [turn, answer] of answers.entries()) {
+        await waitForQuestion(page, turn + 1);
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      await waitForTranscript(page, 'scored a total of');
+      await waitForPause(page);
+
+      const golden = goldenLines().flatMap((line) => line
+        .replaceAll(kGolden.pauseMark, `${kGame.pausePrompt}\n`).split('\n'))
+        .filter((line) => line !== '');
+      assert.deepEqual(gameShape(await transcriptLines(page)),
+        gameShape(golden));
+      assert.deepEqual(page.problems, []);
       await page.context().close();
     });
 });
