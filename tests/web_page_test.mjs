@@ -60,6 +60,9 @@ const chromiumPath = options.chromium;
 const require = createRequire(join(options.npm, 'package.json'));
 const { chromium } = require('playwright-core');
 const { AxeBuilder } = require('@axe-core/playwright');
+// Every rule of the axe-core that AxeBuilder runs, the experimental ones too.
+const kAxeRules = createRequire(require.resolve('@axe-core/playwright'))(
+  'axe-core').getRules().map((rule) => rule.ruleId);
 
 let browser;
 let site;
@@ -192,7 +195,7 @@ async function playByKeys(page, { atQuestion, atRating } = {}) {
 }
 
 async function expectNoAxeViolations(page, where) {
-  const results = await new AxeBuilder({ page }).analyze();
+  const results = await new AxeBuilder({ page }).withRules(kAxeRules).analyze();
   assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.help}`), [],
     `axe at ${where}`);
 }

@@ -109,11 +109,11 @@ choicesBox.addEventListener('keydown', (event) => {
   type(event.key);
 });
 
-function button(label, keys, name) {
+// A button named by what it shows, which types `keys` when pressed.
+function button(keys, ...content) {
   const tap = document.createElement('button');
   tap.type = 'button';
-  tap.append(label);
-  if (name) tap.setAttribute('aria-label', name);
+  tap.append(...content);
   tap.addEventListener('click', () => type(keys));
   return tap;
 }
@@ -157,15 +157,13 @@ const page = {
     terminal.write(wrapper.flush());
     addToTranscript();
     if (anyKey) {
-      showButtons([button('Continue', '\r')]);
+      showButtons([button('\r', 'Continue')]);
     } else {
       showButtons(offered.map(({ key, text }) => {
-        const label = document.createElement('kbd');
-        label.textContent = key;
+        const letter = document.createElement('kbd');
+        letter.textContent = `${key}.`;
         // Ctrl-U first: a tap is the whole answer, whatever was half typed.
-        const tap = button(label, `\x15${key}\r`, `${key}. ${text}`);
-        tap.append(text);
-        return tap;
+        return button(`\x15${key}\r`, letter, ` ${text}`);
       }));
     }
     offered = [];
