@@ -234,7 +234,13 @@ describe('on a phone, by taps alone', () => {
       const { counted, rated } = await scores(page);
       assert.equal(rated, counted);
       await page.getByRole('button', { name: 'Continue' }).tap();
-      await page.getByRole('button', { name: 'Play again' }).waitFor();
+      // Another game starts afresh, in the terminal and in the transcript.
+      await page.getByRole('button', { name: 'Play again' }).tap();
+      await page.locator('#choices button').nth(2).waitFor();
+      const again = await transcriptLines(page);
+      assert.equal(again[0], kGame.title);
+      assert.ok(!again.some((line) => kGame.feedback.test(line)));
+      assert.ok((await terminalText(page)).startsWith(kGame.title));
       assert.deepEqual(page.problems, []);
       await page.context().close();
     });

@@ -48,6 +48,7 @@ function showInTerminal(text, waiting) {
 function refit() {
   const before = terminal.cols;
   fit.fit();
+  // The size, for whoever looks at the page: the tests do.
   terminalBox.dataset.size = `${terminal.cols}x${terminal.rows}`;
   if (terminal.cols === before && wrapper.columns === before) return;
   wrapper = new LineWrapper(terminal.cols);
@@ -187,6 +188,7 @@ async function play() {
   over.hidden = true;
   typed = new Uint8Array(0);
   shownSoFar = '';
+  wrapper = new LineWrapper(terminal.cols);
   saidSinceAnswer = '';
   transcript.replaceChildren();
   terminal.reset();
