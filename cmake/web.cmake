@@ -120,6 +120,9 @@ if(BUILD_TESTING)
     "The Chromium that plays the page in the tests (found on PATH if unset)")
   # Unset, the tests look on PATH when they run, so that a Chromium installed
   # after the build was configured is found.
+  # The page's line wrapper, on Node.js alone.
+  add_test(NAME web.line_wrap
+    COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_line_wrap_test.mjs)
   foreach(test page lighthouse)
     add_test(NAME web.${test}
       COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_${test}_test.mjs
