@@ -120,6 +120,13 @@ if(BUILD_TESTING)
     "The Chromium that plays the page in the tests (found on PATH if unset)")
   # Unset, the tests look on PATH when they run, so that a Chromium installed
   # after the build was configured is found.
+  # The service worker's cache, named after the site's contents.
+  add_test(NAME web.service_worker
+    COMMAND ${CMAKE_COMMAND}
+      -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+      -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+      -DWORK_DIR=${PROJECT_BINARY_DIR}/web.service_worker
+      -P ${PROJECT_SOURCE_DIR}/tests/web_service_worker.cmake)
   # The page's line wrapper, on Node.js alone.
   add_test(NAME web.line_wrap
     COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_line_wrap_test.mjs)
