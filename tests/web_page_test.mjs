@@ -526,17 +526,24 @@ describe('a clear word when it cannot play', () => {
 });
 
 describe('a well-formed page', () => {
-  test('its head, and no layout shift as the terminal opens', async () => {
+  for (const [device, contextOptions] of [['phone', kPhone], ['desktop', kDesktop]]) {
+    test(`no layout shift as the terminal opens, on a ${device}`, async () => {
+      const page = await openPage(contextOptions);
+      await page.locator('#choices button').nth(2).waitFor();
+      const shift = await page.evaluate(() => new Promise((resolve) => {
+        let sum = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) sum += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+        setTimeout(() => resolve(sum), 500);
+      }));
+      assert.equal(shift, 0, 'layout shift');
+      await page.context().close();
+    });
+  }
+
+  test('its head: a description, a heading, a policy for scripts', async () => {
     const page = await openPage(kDesktop);
-    await page.locator('#choices button').nth(2).waitFor();
-    const shift = await page.evaluate(() => new Promise((resolve) => {
-      let sum = 0;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) sum += entry.value;
-      }).observe({ type: 'layout-shift', buffered: true });
-      setTimeout(() => resolve(sum), 500);
-    }));
-    assert.equal(shift, 0, 'layout shift');
     const head = await page.evaluate(() => ({
       description: document.querySelector('meta[name=description]')?.content,
       headings: document.querySelectorAll('h1').length,
