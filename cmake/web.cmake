@@ -9,7 +9,7 @@ set(PONDEROO_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 # --- The game's module. Asyncify lets the game's blocking reads wait for the
 # page's keys; the module is an ES module that keeps to its own scope, for
 # the page only, with no file system, since the game opens no file.
-add_executable(ponderoo src/main_web.cpp)
+add_executable(ponderoo src/main_web.cpp src/web_page.cpp)
 target_link_libraries(ponderoo PRIVATE libponderoo)
 set(PONDEROO_WEB_COMPILE_FLAGS -fno-exceptions -fno-rtti)
 target_compile_options(libponderoo PRIVATE ${PONDEROO_WEB_COMPILE_FLAGS})
@@ -27,7 +27,8 @@ set_target_properties(ponderoo PROPERTIES
   SUFFIX .mjs
   RUNTIME_OUTPUT_DIRECTORY ${PONDEROO_SITE_DIR})
 
-# --- The terminal, from npm, into the build tree.
+# --- The terminal and its fit add-on, from npm, into the build tree, with
+# the browser test's tools (Playwright, axe-core, Lighthouse).
 find_program(NPM_PROGRAM npm)
 if(NOT NPM_PROGRAM)
   message(FATAL_ERROR
@@ -35,10 +36,12 @@ if(NOT NPM_PROGRAM)
     "(on Debian: apt-get install npm).")
 endif()
 set(npm_dir ${PROJECT_BINARY_DIR}/npm)
-set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
+set(npm_modules ${npm_dir}/node_modules)
+set(xterm_dir ${npm_modules}/@xterm/xterm)
+set(fit_dir ${npm_modules}/@xterm/addon-fit)
 add_custom_command(
   OUTPUT ${xterm_dir}/lib/xterm.mjs ${xterm_dir}/css/xterm.css
-    ${xterm_dir}/LICENSE
+    ${xterm_dir}/LICENSE ${fit_dir}/lib/addon-fit.mjs ${fit_dir}/LICENSE
   COMMAND ${CMAKE_COMMAND} -E copy
     ${PROJECT_SOURCE_DIR}/web/package.json
     ${PROJECT_SOURCE_DIR}/web/package-lock.json ${npm_dir}
@@ -47,66 +50,94 @@ add_custom_command(
     --no-audit --no-fund
   DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json
     ${PROJECT_SOURCE_DIR}/web/package-lock.json
-  COMMENT "Installing the page's terminal from npm"
+  COMMENT "Installing the page's terminal and its test's tools from npm"
   VERBATIM)
 
-# --- The site: the page, the terminal and the licences beside the module.
-# xterm.mjs names a source map that the site does not carry, so the copy
-# leaves that line out.
+# --- The site: the page, the terminal, the icons and the licences beside the
+# module, and the service worker that keeps them all for playing offline.
+# The npm scripts name source maps that the site does not carry, so their
+# copies leave that line out.
+set(site_names "")
 set(site_files "")
-foreach(file index.html page.js)
-  add_custom_command(
-    OUTPUT ${PONDEROO_SITE_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file}
-      ${PONDEROO_SITE_DIR}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file}
-    VERBATIM)
-  list(APPEND site_files ${PONDEROO_SITE_DIR}/${file})
-endforeach()
-add_custom_command(
-  OUTPUT ${PONDEROO_SITE_DIR}/xterm.mjs
-  COMMAND ${CMAKE_COMMAND}
-    -DINPUT=${xterm_dir}/lib/xterm.mjs
-    -DOUTPUT=${PONDEROO_SITE_DIR}/xterm.mjs
-    -P ${PROJECT_SOURCE_DIR}/cmake/strip_source_map.cmake
-  DEPENDS ${xterm_dir}/lib/xterm.mjs
-    ${PROJECT_SOURCE_DIR}/cmake/strip_source_map.cmake
-  VERBATIM)
-foreach(pair "${xterm_dir}/css/xterm.css=xterm.css"
-    "${xterm_dir}/LICENSE=LICENSE.xterm.txt"
-    "${PROJECT_SOURCE_DIR}/LICENSE=LICENSE.txt")
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
+function(ponderoo_site_file from to)
   add_custom_command(
     OUTPUT ${PONDEROO_SITE_DIR}/${to}
     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${PONDEROO_SITE_DIR}/${to}
     DEPENDS ${from}
     VERBATIM)
+  set(site_names ${site_names} ${to} PARENT_SCOPE)
+  set(site_files ${site_files} ${PONDEROO_SITE_DIR}/${to} PARENT_SCOPE)
+endfunction()
+foreach(name index.html page.js page.css boot.js line_wrap.js
+    manifest.webmanifest)
+  ponderoo_site_file(${PROJECT_SOURCE_DIR}/web/${name} ${name})
+endforeach()
+foreach(name ponderoo.svg ponderoo-192.png ponderoo-512.png)
+  ponderoo_site_file(${PROJECT_SOURCE_DIR}/data/${name} ${name})
+endforeach()
+ponderoo_site_file(${xterm_dir}/css/xterm.css xterm.css)
+ponderoo_site_file(${xterm_dir}/LICENSE LICENSE.xterm.txt)
+ponderoo_site_file(${fit_dir}/LICENSE LICENSE.addon-fit.txt)
+ponderoo_site_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+foreach(pair "${xterm_dir}/lib/xterm.mjs=xterm.mjs"
+    "${fit_dir}/lib/addon-fit.mjs=addon-fit.mjs")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(
+    OUTPUT ${PONDEROO_SITE_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${from} -DOUTPUT=${PONDEROO_SITE_DIR}/${to}
+      -P ${PROJECT_SOURCE_DIR}/cmake/strip_source_map.cmake
+    DEPENDS ${from} ${PROJECT_SOURCE_DIR}/cmake/strip_source_map.cmake
+    VERBATIM)
+  list(APPEND site_names ${to})
   list(APPEND site_files ${PONDEROO_SITE_DIR}/${to})
 endforeach()
-add_custom_target(site ALL
-  DEPENDS ${site_files} ${PONDEROO_SITE_DIR}/xterm.mjs ponderoo)
+list(APPEND site_names ponderoo.mjs ponderoo.wasm)
+list(JOIN site_names "$<SEMICOLON>" site_names_argument)
+add_custom_command(
+  OUTPUT ${PONDEROO_SITE_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND}
+    -DSITE_DIR=${PONDEROO_SITE_DIR}
+    "-DFILES=${site_names_argument}"
+    -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+    -DOUTPUT=${PONDEROO_SITE_DIR}/sw.js
+    -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${site_files} ponderoo ${PROJECT_SOURCE_DIR}/web/sw.js.in
+    ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  VERBATIM)
+add_custom_target(site ALL DEPENDS ${site_files} ${PONDEROO_SITE_DIR}/sw.js)
 
-# --- Tests: the site served on this machine and one whole game played in a
-# real browser, headless Chromium, by a script that drives it through the
-# DevTools protocol.
+# --- Tests: the site served on this machine and played in a real browser,
+# headless Chromium, driven by Playwright; Lighthouse's audits of it.
 include(CTest)
 if(BUILD_TESTING)
-  find_package(Python3 COMPONENTS Interpreter)
+  find_program(NODE_PROGRAM NAMES node nodejs)
+  if(NOT NODE_PROGRAM)
+    message(FATAL_ERROR "The page's tests run on Node.js, which was not found.")
+  endif()
   set(PONDEROO_CHROMIUM "" CACHE FILEPATH
     "The Chromium that plays the page in the tests (found on PATH if unset)")
-  # Unset, the test looks on PATH when it runs, so that a Chromium installed
+  # Unset, the tests look on PATH when they run, so that a Chromium installed
   # after the build was configured is found.
-  if(NOT Python3_Interpreter_FOUND)
-    message(FATAL_ERROR "The page's test is a Python 3 script.")
-  endif()
-  add_test(NAME web.page
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/web_page_test.py
-      --site ${PONDEROO_SITE_DIR}
-      "--chromium=${PONDEROO_CHROMIUM}"
-      --screenshot ${PROJECT_BINARY_DIR}/rating.png
-      --work-dir ${PROJECT_BINARY_DIR}/web.page)
-  # The script's status when there is no Chromium to run.
-  set_tests_properties(web.page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  # The service worker's cache, named after the site's contents.
+  add_test(NAME web.service_worker
+    COMMAND ${CMAKE_COMMAND}
+      -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+      -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+      -DWORK_DIR=${PROJECT_BINARY_DIR}/web.service_worker
+      -P ${PROJECT_SOURCE_DIR}/tests/web_service_worker.cmake)
+  # The page's line wrapper, on Node.js alone.
+  add_test(NAME web.line_wrap
+    COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_line_wrap_test.mjs)
+  foreach(test page lighthouse)
+    add_test(NAME web.${test}
+      COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_${test}_test.mjs
+        --site ${PONDEROO_SITE_DIR}
+        --npm ${npm_dir}
+        --out ${PROJECT_BINARY_DIR}/web.${test}
+        "--chromium=${PONDEROO_CHROMIUM}")
+    # The scripts' status when there is no Chromium to run.
+    set_tests_properties(web.${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
 endif()

@@ -1,6 +1,15 @@
 #ifndef PONDEROO_CONSOLE_H_
 #define PONDEROO_CONSOLE_H_
 
+#include <span>
+
+/// One answer that the game takes at a read: the key that gives it, and
+/// what it stands for.
+struct Choice {
+  char key;
+  const char* text;
+};
+
 /// Everything the game says and hears passes through a Console, so that the
 /// real terminal and a test's scripted one are interchangeable.
 class Console {
@@ -21,6 +30,12 @@ class Console {
 
   /// Writes a line break and pushes everything written out to the player.
   virtual void endLine() = 0;
+
+  /// Says what the next read asks for, just before it: the answers the game
+  /// takes there. A console that can offer them itself, as the page's buttons
+  /// do, shows them until the next offer or pause; the others need not. The
+  /// texts are the game's and last until that read is over.
+  virtual void offerChoices(std::span<const Choice> /*choices*/) {}
 
   /// Shows a prompt and waits for one key press. Returns false when no key
   /// can come any more because the input has ended, and without waiting once

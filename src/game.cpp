@@ -36,6 +36,9 @@ constexpr char kCorrect[] = "You are correct!\n\nYou now have ";
 constexpr char kWrong[] = "How could you get that wrong?!\n\nYou have ";
 constexpr char kScoreClosing[] = " points!!! \n\n";
 
+constexpr Choice kMenuChoices[] = {
+    {'P', "play"}, {'I', "instructions"}, {'Q', "quit"}};
+
 struct Rating {
   int lowestScore;
   const char* opening;
@@ -132,6 +135,7 @@ int runGame(Console& console, Clock& clock) {
 
   char menuChoice = '\0';
   for (;;) {
+    console.offerChoices(kMenuChoices);
     // The player who leaves at the menu has declined to play, as with Q.
     if (!readChoice(console, menuChoice)) {
       return stopEarly(console, kExitSuccess);
@@ -166,6 +170,11 @@ int runGame(Console& console, Clock& clock) {
     console.write("\n");
     question.display(console);
 
+    const Choice answers[] = {{'a', question.choiceA},
+                              {'b', question.choiceB},
+                              {'c', question.choiceC},
+                              {'d', question.choiceD}};
+    console.offerChoices(answers);
     char answer = '\0';
     if (!readChoice(console, answer)) {
       return stopEarly(console, kExitUnfinished);

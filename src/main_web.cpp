@@ -1,11 +1,13 @@
 #include "game.h"
 #include "web_clock.h"
 #include "web_console.h"
+#include "web_page.h"
 
 int main() {
-  WebConsole console;
+  BrowserPage page;
+  WebConsole console(page);
   WebClock clock;
   const int status = runGame(console, clock);
-  showGameOverOnPage(status);
+  page.gameOver(status);
   return status;
 }

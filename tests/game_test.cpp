@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue.h"
 #include "fixed_clock.h"
@@ -289,3 +290,110 @@ TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
 }
 
 }  // namespace
+
+// --- What the game tells its console it asks, before each read.
+namespace offered_choices {
+
+/// Plays scripted input and keeps, in order, what the game offers, each run
+/// of reads, and each pause, with what was written in between.
+class RecordingConsole final : public Console {
+ public:
+  explicit RecordingConsole(std::string_view input) : input_(input) {}
+
+  int readChar() override {
+    if (events_.empty() || events_.back() != "read")
+      events_.emplace_back("read");
+    if (next_ == input_.size()) return kEndOfInput;
+    return static_cast<unsigned char>(input_[next_++]);
+  }
+  void write(const char* text) override { written_ += text; }
+  void endLine() override { written_ += '\n'; }
+  void offerChoices(std::span<const Choice> choices) override {
+    std::string offer = "offer";
+    for (const Choice& choice : choices) {
+      offer += ' ';
+      offer += choice.key;
+      offer += '=';
+      offer += choice.text;
+      // A question's choices are offered as it has just shown them.
+      if (choice.key >= 'a' && choice.key <= 'd') {
+        const std::string shown =
+            std::string(1, choice.key) + ". " + choice.text + "\n";
+        EXPECT_NE(written_.find(shown), std::string::npos) << shown;
+      }
+    }
+    events_.push_back(offer);
+    written_.clear();
+  }
+  bool pause() override {
+    events_.emplace_back("pause");
+    return true;
+  }
+  bool failed() const override { return false; }
+
+  const std::vector<std::string>& events() const { return events_; }
+
+ private:
+  std::string_view input_;
+  std::size_t next_ = 0;
+  std::string written_;
+  std::vector<std::string> events_;
+};
+
+class StoppedClock final : public Clock {
+ public:
+  std::int64_t now() override { return 0; }
+};
+
+const std::string kMenuOffer = "offer P=play I=instructions Q=quit";
+
+TEST(GameOffersTest, EveryReadIsOfferedAndNoPauseIs) {
+  std::string input = "x\np\n";
+  for (int turn = 0; turn < kTurnCount; ++turn) input += "a\n";
+  RecordingConsole console(input);
+  StoppedClock clock;
+  ASSERT_EQ(runGame(console, clock), kExitSuccess);
+
+  const std::vector<std::string>& events = console.events();
+  // The menu again after the wrong key, the pause before the questions,
+  // each question's offer and read, and the closing pause.
+  ASSERT_EQ(events.size(), 4 + 1 + 2 * std::size_t{kTurnCount} + 1);
+  EXPECT_EQ(events[0], kMenuOffer);
+  EXPECT_EQ(events[1], "read");
+  EXPECT_EQ(events[2], kMenuOffer);
+  EXPECT_EQ(events[3], "read");
+  EXPECT_EQ(events[4], "pause");
+  for (int turn = 0; turn < kTurnCount; ++turn) {
+    const std::string& offer = events[5 + 2 * turn];
+    EXPECT_TRUE(offer.starts_with("offer a=")) << offer;
+    EXPECT_NE(offer.find(" b="), std::string::npos) << offer;
+    EXPECT_NE(offer.find(" c="), std::string::npos) << offer;
+    EXPECT_NE(offer.find(" d="), std::string::npos) << offer;
+    EXPECT_EQ(events[6 + 2 * turn], "read");
+  }
+  EXPECT_EQ(events.back(), "pause");
+}
+
+TEST(GameOffersTest, ARunEndedAtTheMenuIsOfferedOnlyTheMenu) {
+  for (const std::string_view input : {"q\n", ""}) {
+    RecordingConsole console(input);
+    StoppedClock clock;
+    runGame(console, clock);
+    EXPECT_EQ(console.events(), (std::vector<std::string>{kMenuOffer, "read"}))
+        << input;
+  }
+}
+
+TEST(GameOffersTest, TheInstructionsPauseIsNotOffered) {
+  RecordingConsole console("i\n");
+  StoppedClock clock;
+  EXPECT_EQ(runGame(console, clock), kExitUnfinished);
+  const std::vector<std::string>& events = console.events();
+  ASSERT_EQ(events.size(), 6U);
+  EXPECT_EQ(events[2], "pause");
+  EXPECT_EQ(events[3], "pause");
+  EXPECT_TRUE(events[4].starts_with("offer a=")) << events[4];
+  EXPECT_EQ(events[5], "read");
+}
+
+}  // namespace offered_choices

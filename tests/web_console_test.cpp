@@ -1,0 +1,146 @@
+#include "web_console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console_texts.h"
+
+namespace {
+
+/// The page as a test plays it: what the player types, chunk by chunk as the
+/// terminal would send it, and everything the console hands the page.
+class ScriptedPage final : public Page {
+ public:
+  void typeLater(std::string_view chunk) { typed_.emplace_back(chunk); }
+  /// Typed once the page has dropped what came before, as at a pause's
+  /// prompt.
+  void typeAfterDrop(std::string_view chunk) { afterDrop_.emplace_back(chunk); }
+
+  void show(std::string_view text) override { shown += text; }
+  void echo(std::string_view text) override { echoed += text; }
+  std::size_t takeTyped(char* buffer, std::size_t capacity) override {
+    ++waits;
+    if (typed_.empty()) {
+      ADD_FAILURE() << "the console waited for more than the player typed";
+      typed_.emplace_back("\x04");  // Ctrl-D, which ends the input
+    }
+    std::string& next = typed_.front();
+    const std::size_t count = std::min(capacity, next.size());
+    std::copy_n(next.data(), count, buffer);
+    next.erase(0, count);
+    if (next.empty()) typed_.pop_front();
+    return count;
+  }
+  void dropTyped() override {
+    typed_ = std::move(afterDrop_);
+    afterDrop_.clear();
+    offers += "[drop]";
+  }
+  void offerChoices(std::span<const Choice> choices) override {
+    offers += "[";
+    for (const Choice& choice : choices) {
+      offers += choice.key;
+      offers += choice.text;
+    }
+    offers += "]";
+  }
+  void offerAnyKey() override { offers += "[any key]"; }
+
+  std::string shown;
+  std::string echoed;
+  std::string offers;
+  int waits = 0;
+
+ private:
+  std::deque<std::string> typed_;
+  std::deque<std::string> afterDrop_;
+};
+
+std::string readLine(WebConsole& console) {
+  std::string line;
+  for (int c = console.readChar(); c != Console::kEndOfInput;
+       c = console.readChar()) {
+    line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+TEST(WebConsoleTest, ALineIsReadOnceEnterEndsIt) {
+  ScriptedPage page;
+  WebConsole console(page);
+  page.typeLater("b");
+  page.typeLater("x\x7f");  // Backspace takes the x back
+  page.typeLater("\r");
+  EXPECT_EQ(readLine(console), "b\n");
+  EXPECT_EQ(page.waits, 3);
+  // The echo is the terminal's, not the game's words.
+  EXPECT_EQ(page.shown, "");
+  EXPECT_NE(page.echoed.find('b'), std::string::npos);
+}
+
+TEST(WebConsoleTest, WritesAndLineEndsAreShown) {
+  ScriptedPage page;
+  WebConsole console(page);
+  console.write("Which one is it?");
+  console.endLine();
+  EXPECT_EQ(page.shown, "Which one is it?\n");
+  EXPECT_EQ(page.echoed, "");
+}
+
+TEST(WebConsoleTest, ChoicesReachThePageAsOffered) {
+  ScriptedPage page;
+  WebConsole console(page);
+  const Choice choices[] = {{'a', "Jaws"}, {'b', "Alien"}};
+  console.offerChoices(choices);
+  EXPECT_EQ(page.offers, "[aJawsbAlien]");
+}
+
+TEST(WebConsoleTest, CtrlDOnAnEmptyLineEndsTheInput) {
+  ScriptedPage page;
+  WebConsole console(page);
+  page.typeLater("\x04");
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+}
+
+TEST(WebConsoleTest, APauseTakesOneWholeKeyAndKeepsWhatFollows) {
+  const struct {
+    const char* typed;
+    const char* readAfter;
+  } cases[] = {
+      {" a\r", "a\n"},
+      {"\303\251b\r", "b\n"},  // a two-byte character is one key
+      {"\x1b[Ac\r", "c\n"},    // and so is an arrow's sequence
+  };
+  for (const auto& testCase : cases) {
+    ScriptedPage page;
+    WebConsole console(page);
+    page.typeLater("typed before the prompt\r");
+    page.typeAfterDrop(testCase.typed);
+    EXPECT_TRUE(console.pause());
+    EXPECT_EQ(page.offers, "[drop][any key]") << testCase.typed;
+    EXPECT_EQ(page.shown, std::string(kPausePrompt) + "\n");
+    EXPECT_EQ(page.waits, 1);
+    EXPECT_EQ(readLine(console), testCase.readAfter) << testCase.typed;
+  }
+}
+
+TEST(WebConsoleTest, APauseDropsALineTypedAheadInTheEditor) {
+  ScriptedPage page;
+  WebConsole console(page);
+  page.typeLater("a\rb\r");
+  EXPECT_EQ(console.readChar(), 'a');
+  page.typeAfterDrop("\r");
+  EXPECT_TRUE(console.pause());
+  // The rest of the line begun stays; the line typed ahead is gone.
+  EXPECT_EQ(console.readChar(), '\n');
+  page.typeLater("c\r");
+  EXPECT_EQ(readLine(console), "c\n");
+}
+
+}  // namespace
