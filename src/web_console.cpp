@@ -12,6 +12,7 @@ constexpr std::size_t kTypedChunk = 256;
 }  // namespace
 
 int WebConsole::readChar() {
+  if (inputEnded_) return kEndOfInput;
   for (;;) {
     std::string_view key;
     switch (editor_.takeKey(key)) {
@@ -19,6 +20,7 @@ int WebConsole::readChar() {
         // One key is one character to the game, however many bytes it sent.
         return static_cast<unsigned char>(key.front());
       case LineEditor::Next::kEndOfInput:
+        inputEnded_ = true;
         return kEndOfInput;
       case LineEditor::Next::kNothingYet:
         receive();
@@ -36,6 +38,8 @@ void WebConsole::offerChoices(std::span<const Choice> choices) {
 }
 
 bool WebConsole::pause() {
+  // Once the player has ended the input, no key can come.
+  if (inputEnded_) return false;
   write(kPausePrompt);
   // Keys typed before the prompt was shown were not meant for it.
   editor_.dropTypedAhead();

@@ -55,6 +55,7 @@ class WebConsole final : public Console, private Echo {
 
   Page& page_;
   LineEditor editor_;
+  bool inputEnded_ = false;
 };
 
 #endif  // PONDEROO_WEB_CONSOLE_H_

@@ -22,17 +22,17 @@
 
 #include "console.h"
 #include "console_texts.h"
-#include "key.h"
-#include "line_editor.h"
 #include "memory_console.h"
+#include "scripted_page.h"
 #include "stdio_console.h"
 #include "terminal.h"
+#include "web_console.h"
 
 namespace {
 
 // What the player does, and what the game asks of the console.
 struct Step {
-  enum Kind { kType, kEndInput, kRead, kPause };
+  enum Kind { kType, kEndInput, kRead, kPause, kOffer };
   Kind kind;
   std::string bytes;  // for kType
 };
@@ -41,6 +41,9 @@ Step type(std::string bytes) { return {Step::kType, std::move(bytes)}; }
 const Step kEnd{Step::kEndInput, {}};
 const Step kRead{Step::kRead, {}};
 const Step kPause{Step::kPause, {}};
+const Step kOffer{Step::kOffer, {}};
+
+constexpr Choice kOffered[] = {{'a', "By hand"}, {'b', "In dishwasher"}};
 
 // What the game got: each character read (as itself when printable, in hex
 // otherwise), "<end>" for the end of the input, and "<pause>" or "<no key>"
@@ -61,6 +64,9 @@ std::string runConsoleStep(Console& console, const Step& step) {
       return shownRead(console.readChar());
     case Step::kPause:
       return console.pause() ? "<pause>" : "<no key>";
+    case Step::kOffer:
+      console.offerChoices(kOffered);
+      return "";
     case Step::kType:
     case Step::kEndInput:
       break;
@@ -186,85 +192,25 @@ struct PipeDriver {
   }
 };
 
-/// The page's console, natively: its line editor behind the same logic as
-/// the page's reads and pause, with the page's waits for typing taken from
-/// the player's steps.
-class PageConsole final : public Console, private Echo {
- public:
-  /// What the player types while the console waits, one wait at a time.
-  void typeWhenWaited(std::string bytes) {
-    waiting_.push_back(std::move(bytes));
-  }
-  void typeNow(std::string_view bytes) { editor_.type(bytes, *this); }
-
-  int readChar() override {
-    if (ended_) return kEndOfInput;
-    for (;;) {
-      std::string_view key;
-      switch (editor_.takeKey(key)) {
-        case LineEditor::Next::kKey:
-          return static_cast<unsigned char>(key.front());
-        case LineEditor::Next::kEndOfInput:
-          ended_ = true;
-          return kEndOfInput;
-        case LineEditor::Next::kNothingYet:
-          if (waiting_.empty()) return kEndOfInput;  // the script ran out
-          typeNow(takeWaiting());
-          break;
-      }
-    }
-  }
-  void write(const char* text) override { shown_ += text; }
-  void endLine() override { write("\n"); }
-  bool pause() override {
-    write(kPausePrompt);
-    editor_.dropTypedAhead();
-    if (waiting_.empty()) return false;  // the script ran out
-    const std::string typed = takeWaiting();
-    Key key(static_cast<unsigned char>(typed[0]));
-    std::size_t used = 1;
-    while (used < typed.size() &&
-           key.take(static_cast<unsigned char>(typed[used]))) {
-      ++used;
-    }
-    write("\n");
-    typeNow(std::string_view(typed).substr(used));
-    return true;
-  }
-  bool failed() const override { return false; }
-
- private:
-  void echo(std::string_view text) override { shown_ += text; }
-  std::string takeWaiting() {
-    std::string first = waiting_.front();
-    waiting_.erase(waiting_.begin());
-    return first;
-  }
-
-  LineEditor editor_;
-  std::vector<std::string> waiting_;
-  std::string shown_;
-  bool ended_ = false;
-};
-
+/// The page's console over a scripted page: what the player types before a
+/// read is there when the console waits, and what is typed at a pause comes
+/// once the pause has dropped what came before it.
 struct PageDriver {
   static constexpr bool kHasTerminal = true;
   static constexpr bool kReadsCanFail = false;
   static constexpr bool kWritesCanFail = false;
 
   static std::string play(const std::vector<Step>& steps) {
-    PageConsole console;
+    ScriptedPage page;
+    WebConsole console(page);
     std::string got;
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
-      if (step.kind == Step::kType) console.typeNow(step.bytes);
-      if (step.kind == Step::kEndInput) console.typeNow("\004");
-      // What is typed at a pause is what the pause waits for.
+      if (step.kind == Step::kType) page.typeLater(step.bytes);
+      if (step.kind == Step::kEndInput) page.typeLater("\004");
       if (step.kind == Step::kPause && i + 1 < steps.size() &&
           steps[i + 1].kind == Step::kType) {
-        console.typeWhenWaited(steps[++i].bytes);
-        got += runConsoleStep(console, step);
-        continue;
+        page.typeAfterDrop(steps[++i].bytes);
       }
       got += runConsoleStep(console, step);
     }
@@ -505,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryConsole, ConsoleContractTest,
     testing::Values(consoleOf<MemoryDriver>("Memory"),
                     consoleOf<PipeDriver>("StdioOnAPipe"),
-                    consoleOf<PageDriver>("PageLineEditor"),
+                    consoleOf<PageDriver>("Page"),
                     consoleOf<PtyDriver>("StdioOnAPty")),
     [](const testing::TestParamInfo<ConsoleUnderTest>& info) {
       return std::string(info.param.name);
@@ -536,6 +482,10 @@ const Row kRows[] = {
      {type("\033"), kEnd, kEnd, kRead, kRead, type("p\n"), kRead},
      "<1b><end><end>",
      "<1b><end><end>"},
+    {"choices offered take nothing from the input",
+     {type("b\n"), kOffer, kRead, kOffer, kRead, kOffer, kEnd, kRead},
+     "b<0a><end>",
+     "b<0a><end>"},
     {"a pause with keys typed ahead",
      {type("ab\ncd\n"), kRead, kPause, type("k"), kRead, kRead, type("z\n"),
       kRead},

@@ -2,64 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "console_texts.h"
+#include "scripted_page.h"
 
 namespace {
 
-/// The page as a test plays it: what the player types, chunk by chunk as the
-/// terminal would send it, and everything the console hands the page.
-class ScriptedPage final : public Page {
- public:
-  void typeLater(std::string_view chunk) { typed_.emplace_back(chunk); }
-  /// Typed once the page has dropped what came before, as at a pause's
-  /// prompt.
-  void typeAfterDrop(std::string_view chunk) { afterDrop_.emplace_back(chunk); }
-
-  void show(std::string_view text) override { shown += text; }
-  void echo(std::string_view text) override { echoed += text; }
-  std::size_t takeTyped(char* buffer, std::size_t capacity) override {
-    ++waits;
-    if (typed_.empty()) {
-      ADD_FAILURE() << "the console waited for more than the player typed";
-      typed_.emplace_back("\x04");  // Ctrl-D, which ends the input
-    }
-    std::string& next = typed_.front();
-    const std::size_t count = std::min(capacity, next.size());
-    std::copy_n(next.data(), count, buffer);
-    next.erase(0, count);
-    if (next.empty()) typed_.pop_front();
-    return count;
-  }
-  void dropTyped() override {
-    typed_ = std::move(afterDrop_);
-    afterDrop_.clear();
-    offers += "[drop]";
-  }
-  void offerChoices(std::span<const Choice> choices) override {
-    offers += "[";
-    for (const Choice& choice : choices) {
-      offers += choice.key;
-      offers += choice.text;
-    }
-    offers += "]";
-  }
-  void offerAnyKey() override { offers += "[any key]"; }
-
-  std::string shown;
-  std::string echoed;
-  std::string offers;
-  int waits = 0;
-
- private:
-  std::deque<std::string> typed_;
-  std::deque<std::string> afterDrop_;
-};
+void failWhenScriptRunsOut() {
+  ADD_FAILURE() << "the console waited for more than the player typed";
+}
 
 std::string readLine(WebConsole& console) {
   std::string line;
@@ -72,7 +25,7 @@ std::string readLine(WebConsole& console) {
 }
 
 TEST(WebConsoleTest, ALineIsReadOnceEnterEndsIt) {
-  ScriptedPage page;
+  ScriptedPage page(failWhenScriptRunsOut);
   WebConsole console(page);
   page.typeLater("b");
   page.typeLater("x\x7f");  // Backspace takes the x back
@@ -85,7 +38,7 @@ TEST(WebConsoleTest, ALineIsReadOnceEnterEndsIt) {
 }
 
 TEST(WebConsoleTest, WritesAndLineEndsAreShown) {
-  ScriptedPage page;
+  ScriptedPage page(failWhenScriptRunsOut);
   WebConsole console(page);
   console.write("Which one is it?");
   console.endLine();
@@ -94,7 +47,7 @@ TEST(WebConsoleTest, WritesAndLineEndsAreShown) {
 }
 
 TEST(WebConsoleTest, ChoicesReachThePageAsOffered) {
-  ScriptedPage page;
+  ScriptedPage page(failWhenScriptRunsOut);
   WebConsole console(page);
   const Choice choices[] = {{'a', "Jaws"}, {'b', "Alien"}};
   console.offerChoices(choices);
@@ -102,7 +55,7 @@ TEST(WebConsoleTest, ChoicesReachThePageAsOffered) {
 }
 
 TEST(WebConsoleTest, CtrlDOnAnEmptyLineEndsTheInput) {
-  ScriptedPage page;
+  ScriptedPage page(failWhenScriptRunsOut);
   WebConsole console(page);
   page.typeLater("\x04");
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
@@ -118,7 +71,7 @@ TEST(WebConsoleTest, APauseTakesOneWholeKeyAndKeepsWhatFollows) {
       {"\x1b[Ac\r", "c\n"},    // and so is an arrow's sequence
   };
   for (const auto& testCase : cases) {
-    ScriptedPage page;
+    ScriptedPage page(failWhenScriptRunsOut);
     WebConsole console(page);
     page.typeLater("typed before the prompt\r");
     page.typeAfterDrop(testCase.typed);
@@ -131,7 +84,7 @@ TEST(WebConsoleTest, APauseTakesOneWholeKeyAndKeepsWhatFollows) {
 }
 
 TEST(WebConsoleTest, APauseDropsALineTypedAheadInTheEditor) {
-  ScriptedPage page;
+  ScriptedPage page(failWhenScriptRunsOut);
   WebConsole console(page);
   page.typeLater("a\rb\r");
   EXPECT_EQ(console.readChar(), 'a');
