@@ -22,7 +22,6 @@ if(WIN32)
   # The zip's name, which is also its folder's; the tests unpack it.
   set(PONDEROO_ZIP_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
   set(CPACK_PACKAGE_FILE_NAME "${PONDEROO_ZIP_NAME}")
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake")
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
@@ -100,7 +99,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake")
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -116,8 +114,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "with one letter a turn, from the keyboard or from a file of answers.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
-# The packages' file times and directory modes: see cpack_project.cmake and
-# directory_modes.cmake.
+# The packages' file times, the steps of one generator's own, and the
+# directory modes: see cpack_project.cmake and directory_modes.cmake.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/directory_modes.cmake")
 set(CPACK_PONDEROO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
