@@ -1,5 +1,5 @@
 # Install rules and the packages built from them with CPack: a Debian package
-# on Linux, a zip on Windows.
+# on Linux, a zip and an installer on Windows.
 
 include(GNUInstallDirs)
 
@@ -18,10 +18,36 @@ if(WIN32)
       CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${note}")
   endforeach()
 
+  # The zip by default; the installer with cpack -G NSIS (the installer
+  # preset).
   set(CPACK_GENERATOR ZIP)
-  # The zip's name, which is also its folder's; the tests unpack it.
-  set(PONDEROO_ZIP_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PONDEROO_WINDOWS_ARCHITECTURE win64)
+  else()
+    set(PONDEROO_WINDOWS_ARCHITECTURE win32)
+  endif()
+  # The zip's name, which is also its folder's, and the installer's; the
+  # tests unpack the one and run the other.
+  set(PONDEROO_ZIP_NAME
+    "${PROJECT_NAME}-${PROJECT_VERSION}-${PONDEROO_WINDOWS_ARCHITECTURE}")
   set(CPACK_PACKAGE_FILE_NAME "${PONDEROO_ZIP_NAME}")
+  set(PONDEROO_INSTALLER_NAME "${PONDEROO_ZIP_NAME}.exe")
+
+  # The installer: cmake/NSIS.template.in, which cpack finds on its module
+  # path in place of its own, with the program's icon and version.
+  set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/LICENSE.txt")
+  set(CPACK_PONDEROO_PRODUCT Ponderoo)
+  set(CPACK_PONDEROO_PROGRAM "${PROJECT_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(CPACK_PONDEROO_ICON "${PONDEROO_ICON}")
+  set(CPACK_PONDEROO_VERSION_DOTS "${PONDEROO_VERSION_DOTS}")
+  set(CPACK_PONDEROO_COPYRIGHT "${PONDEROO_COPYRIGHT}")
+  set(CPACK_PONDEROO_COPYRIGHT_HOLDER "${PONDEROO_COPYRIGHT_HOLDER}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PONDEROO_64BIT 1)
+  else()
+    set(CPACK_PONDEROO_64BIT 0)
+  endif()
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
@@ -112,7 +138,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "a built-in catalogue of 66. Each right answer is worth 25 points, and"
   "the game closes with a rating chosen by the final score. It is played"
   "with one letter a turn, from the keyboard or from a file of answers.")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+if(NOT CPACK_RESOURCE_FILE_LICENSE)
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+endif()
 set(CPACK_STRIP_FILES ON)
 # The packages' file times, the steps of one generator's own, and the
 # directory modes: see cpack_project.cmake and directory_modes.cmake.
