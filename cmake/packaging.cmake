@@ -51,17 +51,31 @@ if(WIN32)
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
-  set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH
-    "Where the program is installed, relative to the prefix")
+  # A value given without a type (-DPONDEROO_INSTALL_GAMESDIR=bin, as build
+  # recipes write it) is a path as it stands: set(CACHE PATH) would take it
+  # from the build directory.
+  set(games_dir_help "Where the program is installed, relative to the prefix")
+  get_property(games_dir_type CACHE PONDEROO_INSTALL_GAMESDIR PROPERTY TYPE)
+  if(games_dir_type STREQUAL "UNINITIALIZED")
+    set_property(CACHE PONDEROO_INSTALL_GAMESDIR PROPERTY TYPE PATH)
+    set_property(CACHE PONDEROO_INSTALL_GAMESDIR
+      PROPERTY HELPSTRING "${games_dir_help}")
+  else()
+    set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH "${games_dir_help}")
+  endif()
   install(TARGETS ponderoo RUNTIME DESTINATION ${PONDEROO_INSTALL_GAMESDIR})
   # A stripped install (the package's, or cmake --install --strip) also drops
   # the .comment section, the compilers' names and versions that every
   # object file brings along, as Debian's own packages do.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
+      set(program \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\")
+      if(NOT IS_ABSOLUTE \"\${program}\")
+        set(program \"\${CMAKE_INSTALL_PREFIX}/\${program}\")
+      endif()
       execute_process(
         COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
+          \"\$ENV{DESTDIR}\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 
