@@ -20,3 +20,9 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
 else()
   unset(CPACK_POST_BUILD_SCRIPTS)
 endif()
+
+# Lintian's overrides, a component of their own, belong in the .deb alone:
+# the other packages install the rest, the first of the projects listed.
+if(NOT CPACK_GENERATOR STREQUAL "DEB" AND CPACK_INSTALL_CMAKE_PROJECTS)
+  list(SUBLIST CPACK_INSTALL_CMAKE_PROJECTS 0 4 CPACK_INSTALL_CMAKE_PROJECTS)
+endif()

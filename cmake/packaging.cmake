@@ -3,6 +3,17 @@
 
 include(GNUInstallDirs)
 
+# The game described, for the packages and the software centres' metadata.
+# Debian shows the description as it stands, so its lines are kept short.
+# The home page and the address are placeholders of the example.org domain.
+string(JOIN "\n" PONDEROO_DESCRIPTION
+  "Ponderoo is a quiz for one player at the console. It asks twenty"
+  "multiple-choice questions about movies and trivia, drawn at random from"
+  "a built-in catalogue of 66. Each right answer is worth 25 points, and"
+  "the game closes with a rating chosen by the final score. It is played"
+  "with one letter a turn, from the keyboard or from a file of answers.")
+set(PONDEROO_HOMEPAGE "https://example.org/ponderoo")
+
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
   # notes get CRLF line ends so that Notepad shows them as lines.
@@ -139,19 +150,46 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  # The RPM, for Fedora, openSUSE and the others: cpack -G RPM (the rpm
+  # preset). Its summary is capitalised, as theirs are; rpmbuild finds the
+  # libraries it needs.
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_SUMMARY "Console movie and trivia quiz")
+  set(CPACK_RPM_PACKAGE_URL "${PONDEROO_HOMEPAGE}")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${PONDEROO_DESCRIPTION}")
+  set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+  # The system's own directories, which the package must not claim: only
+  # the documentation's directory is the package's.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/games
+    /usr/share/applications
+    /usr/share/icons
+    /usr/share/icons/hicolor
+    /usr/share/metainfo)
+  foreach(size 16x16 32x32 48x48 256x256 scalable)
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/icons/hicolor/${size} /usr/share/icons/hicolor/${size}/apps)
+  endforeach()
+  foreach(dir man man/man6)
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/${dir})
+  endforeach()
+  # Two builds of one release make the same bytes: the build time and the
+  # files' times are SOURCE_DATE_EPOCH's, and the build host is named alike.
+  set(CPACK_RPM_SPEC_MORE_DEFINE [[
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none]])
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The Ponderoo developers")
 set(CPACK_PACKAGE_CONTACT "The Ponderoo developers <ponderoo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console movie and trivia quiz")
-# Debian shows the description as it stands, so its lines are kept short.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Ponderoo is a quiz for one player at the console. It asks twenty"
-  "multiple-choice questions about movies and trivia, drawn at random from"
-  "a built-in catalogue of 66. Each right answer is worth 25 points, and"
-  "the game closes with a rating chosen by the final score. It is played"
-  "with one letter a turn, from the keyboard or from a file of answers.")
+set(CPACK_PACKAGE_DESCRIPTION "${PONDEROO_DESCRIPTION}")
 if(NOT CPACK_RESOURCE_FILE_LICENSE)
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 endif()
