@@ -129,6 +129,48 @@ else()
       \"${PROJECT_BINARY_DIR}/ponderoo.desktop\"
       \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
       \"${CMAKE_INSTALL_DATADIR}/applications\")")
+  # The software centres' metadata (AppStream), beside the desktop entry
+  # that it names. Its release is the changelog's newest, and its
+  # screenshot the one in data/, which the home page serves.
+  include("${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake")
+  ponderoo_changelog_seconds("${PROJECT_SOURCE_DIR}/doc/changelog" releaseTime)
+  set(savedEpoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
+  string(TIMESTAMP PONDEROO_RELEASE_DATE "%Y-%m-%d" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${savedEpoch}")
+  # The newest entry's notes, the lines between its heading and its
+  # trailer, as one paragraph.
+  file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" changelogLines)
+  set(PONDEROO_RELEASE_NOTES "")
+  list(POP_FRONT changelogLines)
+  foreach(line IN LISTS changelogLines)
+    if(line MATCHES "^ -- ")
+      break()
+    endif()
+    string(REGEX REPLACE "^ +(\\* +)?" "" line "${line}")
+    string(APPEND PONDEROO_RELEASE_NOTES " ${line}")
+  endforeach()
+  string(STRIP "${PONDEROO_RELEASE_NOTES}" PONDEROO_RELEASE_NOTES)
+  foreach(entity "&:&amp;" "<:&lt;" ">:&gt;")
+    string(REGEX MATCH "^(.):(.*)$" ignored "${entity}")
+    string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
+      PONDEROO_RELEASE_NOTES "${PONDEROO_RELEASE_NOTES}")
+  endforeach()
+  # A PNG's width and height are the first two fields of its header chunk.
+  set(screenshot "${PROJECT_SOURCE_DIR}/data/ponderoo-screenshot.png")
+  file(READ "${screenshot}" pngHeader OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${pngHeader}" 0 8 width)
+  string(SUBSTRING "${pngHeader}" 8 8 height)
+  math(EXPR PONDEROO_SCREENSHOT_WIDTH "0x${width}")
+  math(EXPR PONDEROO_SCREENSHOT_HEIGHT "0x${height}")
+  set(PONDEROO_APPSTREAM_ID org.example.ponderoo)
+  configure_file(data/ponderoo.metainfo.xml.in
+    "${PONDEROO_APPSTREAM_ID}.metainfo.xml" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/${PONDEROO_APPSTREAM_ID}.metainfo.xml"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/doc/changelog" "${screenshot}")
+
   set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
   install(FILES data/ponderoo.svg DESTINATION ${icons}/scalable/apps)
   foreach(size 16 32 48 256)

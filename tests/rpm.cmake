@@ -97,7 +97,8 @@ elseif(STEP STREQUAL "install")
   string(REPLACE "\n" ";" listed "${listed}")
   set(failures "")
   foreach(file /usr/games/ponderoo /usr/share/man/man6/ponderoo.6.gz
-      /usr/share/applications/ponderoo.desktop)
+      /usr/share/applications/ponderoo.desktop
+      /usr/share/metainfo/org.example.ponderoo.metainfo.xml)
     if(NOT file IN_LIST listed OR NOT EXISTS "${root}${file}")
       string(APPEND failures "  ${file} is not installed\n")
     endif()
