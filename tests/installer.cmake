@@ -1,12 +1,14 @@
 # Builds the Windows installer twice with CPack from the build tree and checks
-# that both are the same bytes, then, under Wine, installs it silently as a
-# user would have it done, checks what it installed (the files, the Start
-# menu's shortcut and the entry of the list of installed programs), plays the
-# installed program to its title and quits, and uninstalls it silently,
-# checking that nothing it made is left.
+# that both are the same bytes and carry the program's version and icon.
+# Then, under Wine, it installs it silently as a user would have it done,
+# checks what it installed (the files, the Start menu's shortcut and the
+# entry of the list of installed programs), plays the installed program to
+# its title and quits, and uninstalls it silently, checking that nothing it
+# made is left.
 #
 #   cmake -DCPACK=<cpack> -DBUILD_DIR=<build tree> -DCONFIG=<configuration>
 #         -DINSTALLER=<the installer's file name> -DWINE=<wine>
+#         -DPROGRAM=<the built ponderoo.exe> -DICON=<its .ico>
 #         -DSOURCE_DIR=<source tree> -DWORK_DIR=<dir> -P installer.cmake
 #
 # It installs into the Wine prefix of the environment (WINEPREFIX), the one
@@ -54,6 +56,89 @@ string(SUBSTRING "${bytes}" 0 4 magic)
 string(FIND "${bytes}" "efbeadde4e756c6c736f6674496e7374" nsis_header)
 if(NOT magic STREQUAL "4d5a" OR nsis_header EQUAL -1)
   message(FATAL_ERROR "${installer} is not an NSIS installer")
+endif()
+
+# The little-endian number of <size> bytes at byte <offset> of <hex>, 0 past
+# its end.
+function(read_le variable hex offset size)
+  math(EXPR start "(${offset}) * 2")
+  set(value 0)
+  math(EXPR last "${size} - 1")
+  string(LENGTH "${hex}" length)
+  foreach(i RANGE ${last} 0 -1)
+    math(EXPR at "${start} + ${i} * 2")
+    if(at GREATER_EQUAL length)
+      set(${variable} 0 PARENT_SCOPE)
+      return()
+    endif()
+    string(SUBSTRING "${hex}" ${at} 2 byte)
+    math(EXPR value "${value} * 256 + 0x${byte}")
+  endforeach()
+  set(${variable} ${value} PARENT_SCOPE)
+endfunction()
+
+# The value of the version resource's string <key> in <hex>, the file's
+# bytes: the key in UTF-16, its padding and the value up to its NUL.
+function(version_string variable hex key)
+  set(key_hex "")
+  string(LENGTH "${key}" length)
+  math(EXPR last "${length} - 1")
+  foreach(i RANGE ${last})
+    string(SUBSTRING "${key}" ${i} 1 character)
+    string(HEX "${character}" code)
+    string(APPEND key_hex "${code}00")
+  endforeach()
+  set(value "")
+  string(FIND "${hex}" "${key_hex}0000" at)
+  if(NOT at EQUAL -1)
+    string(LENGTH "${key_hex}" key_length)
+    math(EXPR at "${at} + ${key_length}")
+    string(SUBSTRING "${hex}" ${at} 4 unit)
+    while(unit STREQUAL "0000")
+      math(EXPR at "${at} + 4")
+      string(SUBSTRING "${hex}" ${at} 4 unit)
+    endwhile()
+    while(NOT unit STREQUAL "0000" AND NOT unit STREQUAL "")
+      string(SUBSTRING "${unit}" 0 2 low)
+      math(EXPR code "0x${low}")
+      string(ASCII ${code} character)
+      string(APPEND value "${character}")
+      math(EXPR at "${at} + 4")
+      string(SUBSTRING "${hex}" ${at} 4 unit)
+    endwhile()
+  endif()
+  set(${variable} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The installer's version is the program's, and its icon is the program's:
+# each image of the icon file is in it.
+set(failures "")
+file(READ "${PROGRAM}" program_bytes HEX)
+foreach(key ProductName ProductVersion FileVersion CompanyName LegalCopyright)
+  version_string(program_value "${program_bytes}" ${key})
+  version_string(installer_value "${bytes}" ${key})
+  if(program_value STREQUAL "" OR NOT installer_value STREQUAL program_value)
+    string(APPEND failures "  the installer's ${key} is \"${installer_value}\", "
+      "the program's \"${program_value}\"\n")
+  endif()
+endforeach()
+file(READ "${ICON}" icon_bytes HEX)
+read_le(images "${icon_bytes}" 4 2)
+math(EXPR last "${images} - 1")
+foreach(i RANGE ${last})
+  math(EXPR entry "6 + 16 * ${i}")
+  read_le(size "${icon_bytes}" "${entry} + 8" 4)
+  read_le(offset "${icon_bytes}" "${entry} + 12" 4)
+  math(EXPR start "${offset} * 2")
+  math(EXPR length "${size} * 2")
+  string(SUBSTRING "${icon_bytes}" ${start} ${length} image)
+  string(FIND "${bytes}" "${image}" found)
+  if(found EQUAL -1)
+    string(APPEND failures "  the installer lacks image ${i} of the icon\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${installer}:\n${failures}")
 endif()
 
 # --- Wine.
@@ -154,23 +239,6 @@ endforeach()
 
 # --- The shortcut: a Shell Link whose target, working folder and icon are
 # the installed program's, read from the file that Windows reads.
-function(read_le variable hex offset size)
-  math(EXPR start "(${offset}) * 2")
-  set(value 0)
-  math(EXPR last "${size} - 1")
-  string(LENGTH "${hex}" length)
-  foreach(i RANGE ${last} 0 -1)
-    math(EXPR at "${start} + ${i} * 2")
-    if(at GREATER_EQUAL length)
-      set(${variable} 0 PARENT_SCOPE)
-      return()
-    endif()
-    string(SUBSTRING "${hex}" ${at} 2 byte)
-    math(EXPR value "${value} * 256 + 0x${byte}")
-  endforeach()
-  set(${variable} ${value} PARENT_SCOPE)
-endfunction()
-
 # The link's target, working folder and icon in <prefix>_target,
 # <prefix>_working_dir and <prefix>_icon; <prefix>_error says what is wrong
 # when the file is no Shell Link of the kind read here.
