@@ -1,5 +1,5 @@
 # Install rules and the packages built from them with CPack: a Debian package
-# on Linux, a zip and an installer on Windows.
+# and an RPM on Linux, a zip and an installer on Windows.
 
 include(GNUInstallDirs)
 
@@ -34,8 +34,10 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PONDEROO_WINDOWS_ARCHITECTURE win64)
+    set(CPACK_PONDEROO_64BIT 1)
   else()
     set(PONDEROO_WINDOWS_ARCHITECTURE win32)
+    set(CPACK_PONDEROO_64BIT 0)
   endif()
   # The zip's name, which is also its folder's, and the installer's; the
   # tests unpack the one and run the other.
@@ -54,11 +56,6 @@ if(WIN32)
   set(CPACK_PONDEROO_VERSION_DOTS "${PONDEROO_VERSION_DOTS}")
   set(CPACK_PONDEROO_COPYRIGHT "${PONDEROO_COPYRIGHT}")
   set(CPACK_PONDEROO_COPYRIGHT_HOLDER "${PONDEROO_COPYRIGHT_HOLDER}")
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_PONDEROO_64BIT 1)
-  else()
-    set(CPACK_PONDEROO_64BIT 0)
-  endif()
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
