@@ -20,6 +20,10 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
 else()
   unset(CPACK_POST_BUILD_SCRIPTS)
 endif()
+if(CPACK_GENERATOR STREQUAL "RPM")
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS
+    "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
+endif()
 
 # Lintian's overrides, a component of their own, belong in the .deb alone:
 # the other packages install the rest, the first of the projects listed.

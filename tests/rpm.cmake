@@ -2,7 +2,8 @@
 #
 #   STEP=build    builds it twice with CPack from the build tree, the second
 #                 time under another umask and time zone, and checks that
-#                 both are the same bytes and are RPMs;
+#                 both are the same bytes and are RPMs whose files all have
+#                 the release's time;
 #   STEP=lint     runs rpmlint on it, which may report only the missing
 #                 signature and packager, which a distribution's build adds;
 #   STEP=install  installs it into an empty root with rpm --root, plays a
@@ -10,7 +11,8 @@
 #                 checks that no file of it is left.
 #
 #   cmake -DSTEP=<step> -DPACKAGE_DIR=<dir> [-DCPACK=<cpack>
-#         -DBUILD_DIR=<build tree> -DCONFIG=<configuration>]
+#         -DBUILD_DIR=<build tree> -DCONFIG=<configuration>
+#         -DSOURCE_DIR=<source tree>]
 #         [-DRPMLINT=<rpmlint> -DRPMLINT_CONFIG=<file>] [-DRPM=<rpm>]
 #         -DFILE=<the RPM's file name> -DWORK_DIR=<dir> -P rpm.cmake
 
@@ -45,8 +47,29 @@ if(STEP STREQUAL "build")
     message(FATAL_ERROR "two builds of ${FILE} differ: compare "
       "${PACKAGE_DIR}/first and ${PACKAGE_DIR}/second")
   endif()
+  # Every file and directory has the release's time, whatever the times of
+  # the files it was made from.
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(release_time $ENV{SOURCE_DATE_EPOCH})
+  else()
+    include("${SOURCE_DIR}/cmake/source_date_epoch.cmake")
+    ponderoo_changelog_seconds("${SOURCE_DIR}/doc/changelog" release_time)
+  endif()
+  execute_process(
+    COMMAND "${RPM}" -qp --queryformat "[%{FILEMTIMES} %{FILENAMES}\n]"
+      "${package}"
+    OUTPUT_VARIABLE times
+    RESULT_VARIABLE status)
+  string(REGEX MATCHALL "[^\n]+" times "${times}")
+  list(FILTER times EXCLUDE REGEX "^${release_time} ")
+  if(NOT status EQUAL 0 OR times)
+    list(JOIN times "\n    " times)
+    message(FATAL_ERROR "${FILE} has files not of the release's time "
+      "${release_time}:\n    ${times}")
+  endif()
   file(SIZE "${package}" size)
-  message(STATUS "${FILE}: two builds, the same ${size} bytes")
+  message(STATUS "${FILE}: two builds, the same ${size} bytes, "
+    "every file of the release's time")
 
 elseif(STEP STREQUAL "lint")
   execute_process(
