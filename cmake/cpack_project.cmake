@@ -9,3 +9,24 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   ponderoo_changelog_seconds("${CPACK_PONDEROO_CHANGELOG}" releaseTime)
   set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
 endif()
+
+# The steps that belong to one generator run for it alone: each rewrites the
+# package that its generator has made, and would overwrite any other's.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_POST_BUILD_SCRIPTS "${CPACK_PONDEROO_CMAKE_DIR}/sorted_zip.cmake")
+elseif(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_POST_BUILD_SCRIPTS
+    "${CPACK_PONDEROO_CMAKE_DIR}/deb_member_modes.cmake")
+else()
+  unset(CPACK_POST_BUILD_SCRIPTS)
+endif()
+if(CPACK_GENERATOR STREQUAL "RPM")
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS
+    "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
+endif()
+
+# Lintian's overrides, a component of their own, belong in the .deb alone:
+# the other packages install the rest, the first of the projects listed.
+if(NOT CPACK_GENERATOR STREQUAL "DEB" AND CPACK_INSTALL_CMAKE_PROJECTS)
+  list(SUBLIST CPACK_INSTALL_CMAKE_PROJECTS 0 4 CPACK_INSTALL_CMAKE_PROJECTS)
+endif()

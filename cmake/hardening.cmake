@@ -52,6 +52,20 @@ int main(int argc, char** argv) {
 }
 ]])
 
+# A function whose frame is larger than a page, for the flags that act on
+# such frames.
+set(ponderoo_large_frame_probe [[
+void fill(char* buffer, int size);
+int main(int argc, char** argv) {
+  char buffer[16384];
+  fill(buffer, argc);
+  return buffer[argc] + argv[0][0];
+}
+void fill(char* buffer, int size) {
+  for (int i = 0; i <= size; ++i) buffer[i] = static_cast<char>(i);
+}
+]])
+
 # The DLLs that the probe imports, linked with the given flags, in <result>.
 function(ponderoo_probe_dlls result)
   string(MD5 key "${ARGN}")
@@ -110,8 +124,13 @@ if(PONDEROO_HARDENING)
     list(APPEND ponderoo_hardening_link_options -fstack-protector-strong)
   endif()
 
-  check_cxx_compiler_flag(-fstack-clash-protection
+  # Tried on a frame larger than a page, which the flag probes as it grows
+  # the stack: x86-64 MinGW-w64's GCC 12 takes the flag, then fails with an
+  # internal error on such a frame as it writes its unwind information.
+  set(CMAKE_REQUIRED_FLAGS -fstack-clash-protection)
+  check_cxx_source_compiles("${ponderoo_large_frame_probe}"
     PONDEROO_HAS_fstack_clash_protection)
+  unset(CMAKE_REQUIRED_FLAGS)
   if(PONDEROO_HAS_fstack_clash_protection)
     list(APPEND ponderoo_hardening_compile_options -fstack-clash-protection)
   endif()

@@ -3,21 +3,8 @@
 #
 #   cmake --preset windows   (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake)
 
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(mingw_triple i686-w64-mingw32)
-# The -posix compilers: the default win32 thread model has no std::mutex,
-# which GoogleTest needs.
-set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
-set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # A 64-bit time_t, so that the calendar time goes on past January 2038:
 # MinGW-w64 gives 32-bit Windows a 32-bit one over msvcrt unless asked, and
@@ -27,13 +14,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT -D__MINGW_USE_VC2005_COMPAT)
 set(CMAKE_CXX_FLAGS_INIT -D__MINGW_USE_VC2005_COMPAT)
 
-# The C++, GCC and thread run-times go into each program, so that it runs on a
-# bare Windows that has only its own system DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-
-# Tests, and the listing of tests, run the programs built here under Wine.
-# Without it the build still works; only the tests cannot run.
-find_program(PONDEROO_WINE wine)
-if(PONDEROO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PONDEROO_WINE})
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake")

@@ -1,7 +1,18 @@
 # Install rules and the packages built from them with CPack: a Debian package
-# on Linux, a zip on Windows.
+# and an RPM on Linux, a zip and an installer on Windows.
 
 include(GNUInstallDirs)
+
+# The game described, for the packages and the software centres' metadata.
+# Debian shows the description as it stands, so its lines are kept short.
+# The home page and the address are placeholders of the example.org domain.
+string(JOIN "\n" PONDEROO_DESCRIPTION
+  "Ponderoo is a quiz for one player at the console. It asks twenty"
+  "multiple-choice questions about movies and trivia, drawn at random from"
+  "a built-in catalogue of 66. Each right answer is worth 25 points, and"
+  "the game closes with a rating chosen by the final score. It is played"
+  "with one letter a turn, from the keyboard or from a file of answers.")
+set(PONDEROO_HOMEPAGE "https://example.org/ponderoo")
 
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
@@ -18,25 +29,61 @@ if(WIN32)
       CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${note}")
   endforeach()
 
+  # The zip by default; the installer with cpack -G NSIS (the installer
+  # preset).
   set(CPACK_GENERATOR ZIP)
-  # The zip's name, which is also its folder's; the tests unpack it.
-  set(PONDEROO_ZIP_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PONDEROO_WINDOWS_ARCHITECTURE win64)
+    set(CPACK_PONDEROO_64BIT 1)
+  else()
+    set(PONDEROO_WINDOWS_ARCHITECTURE win32)
+    set(CPACK_PONDEROO_64BIT 0)
+  endif()
+  # The zip's name, which is also its folder's, and the installer's; the
+  # tests unpack the one and run the other.
+  set(PONDEROO_ZIP_NAME
+    "${PROJECT_NAME}-${PROJECT_VERSION}-${PONDEROO_WINDOWS_ARCHITECTURE}")
   set(CPACK_PACKAGE_FILE_NAME "${PONDEROO_ZIP_NAME}")
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake")
+  set(PONDEROO_INSTALLER_NAME "${PONDEROO_ZIP_NAME}.exe")
+
+  # The installer: cmake/NSIS.template.in, which cpack finds on its module
+  # path in place of its own, with the program's icon and version.
+  set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/LICENSE.txt")
+  set(CPACK_PONDEROO_PRODUCT Ponderoo)
+  set(CPACK_PONDEROO_PROGRAM "${PROJECT_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(CPACK_PONDEROO_ICON "${PONDEROO_ICON}")
+  set(CPACK_PONDEROO_VERSION_DOTS "${PONDEROO_VERSION_DOTS}")
+  set(CPACK_PONDEROO_COPYRIGHT "${PONDEROO_COPYRIGHT}")
+  set(CPACK_PONDEROO_COPYRIGHT_HOLDER "${PONDEROO_COPYRIGHT_HOLDER}")
 else()
   # Games have their own directory below the prefix: /usr/games for the
   # system's packages, /usr/local/games for a build installed from source.
-  set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH
-    "Where the program is installed, relative to the prefix")
+  # A value given without a type (-DPONDEROO_INSTALL_GAMESDIR=bin, as build
+  # recipes write it) is a path as it stands: set(CACHE PATH) would take it
+  # from the build directory.
+  set(games_dir_help "Where the program is installed, relative to the prefix")
+  get_property(games_dir_type CACHE PONDEROO_INSTALL_GAMESDIR PROPERTY TYPE)
+  if(games_dir_type STREQUAL "UNINITIALIZED")
+    set_property(CACHE PONDEROO_INSTALL_GAMESDIR PROPERTY TYPE PATH)
+    set_property(CACHE PONDEROO_INSTALL_GAMESDIR
+      PROPERTY HELPSTRING "${games_dir_help}")
+  else()
+    set(PONDEROO_INSTALL_GAMESDIR games CACHE PATH "${games_dir_help}")
+  endif()
   install(TARGETS ponderoo RUNTIME DESTINATION ${PONDEROO_INSTALL_GAMESDIR})
   # A stripped install (the package's, or cmake --install --strip) also drops
   # the .comment section, the compilers' names and versions that every
   # object file brings along, as Debian's own packages do.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
+      set(program \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\")
+      if(NOT IS_ABSOLUTE \"\${program}\")
+        set(program \"\${CMAKE_INSTALL_PREFIX}/\${program}\")
+      endif()
       execute_process(
         COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
+          \"\$ENV{DESTDIR}\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 
@@ -79,6 +126,48 @@ else()
       \"${PROJECT_BINARY_DIR}/ponderoo.desktop\"
       \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
       \"${CMAKE_INSTALL_DATADIR}/applications\")")
+  # The software centres' metadata (AppStream), beside the desktop entry
+  # that it names. Its release is the changelog's newest, and its
+  # screenshot the one in data/, which the home page serves.
+  include("${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake")
+  ponderoo_changelog_seconds("${PROJECT_SOURCE_DIR}/doc/changelog" releaseTime)
+  set(savedEpoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
+  string(TIMESTAMP PONDEROO_RELEASE_DATE "%Y-%m-%d" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${savedEpoch}")
+  # The newest entry's notes, the lines between its heading and its
+  # trailer, as one paragraph.
+  file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" changelogLines)
+  set(PONDEROO_RELEASE_NOTES "")
+  list(POP_FRONT changelogLines)
+  foreach(line IN LISTS changelogLines)
+    if(line MATCHES "^ -- ")
+      break()
+    endif()
+    string(REGEX REPLACE "^ +(\\* +)?" "" line "${line}")
+    string(APPEND PONDEROO_RELEASE_NOTES " ${line}")
+  endforeach()
+  string(STRIP "${PONDEROO_RELEASE_NOTES}" PONDEROO_RELEASE_NOTES)
+  foreach(entity "&:&amp;" "<:&lt;" ">:&gt;")
+    string(REGEX MATCH "^(.):(.*)$" ignored "${entity}")
+    string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
+      PONDEROO_RELEASE_NOTES "${PONDEROO_RELEASE_NOTES}")
+  endforeach()
+  # A PNG's width and height are the first two fields of its header chunk.
+  set(screenshot "${PROJECT_SOURCE_DIR}/data/ponderoo-screenshot.png")
+  file(READ "${screenshot}" pngHeader OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${pngHeader}" 0 8 width)
+  string(SUBSTRING "${pngHeader}" 8 8 height)
+  math(EXPR PONDEROO_SCREENSHOT_WIDTH "0x${width}")
+  math(EXPR PONDEROO_SCREENSHOT_HEIGHT "0x${height}")
+  set(PONDEROO_APPSTREAM_ID org.example.ponderoo)
+  configure_file(data/ponderoo.metainfo.xml.in
+    "${PONDEROO_APPSTREAM_ID}.metainfo.xml" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/${PONDEROO_APPSTREAM_ID}.metainfo.xml"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/doc/changelog" "${screenshot}")
+
   set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
   install(FILES data/ponderoo.svg DESTINATION ${icons}/scalable/apps)
   foreach(size 16 32 48 256)
@@ -100,24 +189,52 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake")
+
+  # The RPM, for Fedora, openSUSE and the others: cpack -G RPM (the rpm
+  # preset). Its summary is capitalised, as theirs are; rpmbuild finds the
+  # libraries it needs.
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_SUMMARY "Console movie and trivia quiz")
+  set(CPACK_RPM_PACKAGE_URL "${PONDEROO_HOMEPAGE}")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${PONDEROO_DESCRIPTION}")
+  set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+  # The system's own directories, which the package must not claim: only
+  # the documentation's directory is the package's.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/games
+    /usr/share/applications
+    /usr/share/icons
+    /usr/share/icons/hicolor
+    /usr/share/metainfo)
+  foreach(size 16x16 32x32 48x48 256x256 scalable)
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/icons/hicolor/${size} /usr/share/icons/hicolor/${size}/apps)
+  endforeach()
+  foreach(dir man man/man6)
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/${dir})
+  endforeach()
+  # Two builds of one release make the same bytes: the build time and the
+  # files' times are SOURCE_DATE_EPOCH's, and the build host is named alike.
+  set(CPACK_RPM_SPEC_MORE_DEFINE [[
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none]])
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The Ponderoo developers")
 set(CPACK_PACKAGE_CONTACT "The Ponderoo developers <ponderoo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console movie and trivia quiz")
-# Debian shows the description as it stands, so its lines are kept short.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Ponderoo is a quiz for one player at the console. It asks twenty"
-  "multiple-choice questions about movies and trivia, drawn at random from"
-  "a built-in catalogue of 66. Each right answer is worth 25 points, and"
-  "the game closes with a rating chosen by the final score. It is played"
-  "with one letter a turn, from the keyboard or from a file of answers.")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_DESCRIPTION "${PONDEROO_DESCRIPTION}")
+if(NOT CPACK_RESOURCE_FILE_LICENSE)
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+endif()
 set(CPACK_STRIP_FILES ON)
-# The packages' file times and directory modes: see cpack_project.cmake and
-# directory_modes.cmake.
+# The packages' file times, the steps of one generator's own, and the
+# directory modes: see cpack_project.cmake and directory_modes.cmake.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/directory_modes.cmake")
 set(CPACK_PONDEROO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")

@@ -23,6 +23,13 @@ endif()
 list(JOIN versionParts "," PONDEROO_VERSION_COMMAS)
 list(JOIN versionParts "." PONDEROO_VERSION_DOTS)
 
+# The manifest names the processor the program is built for.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PONDEROO_MANIFEST_ARCHITECTURE amd64)
+else()
+  set(PONDEROO_MANIFEST_ARCHITECTURE x86)
+endif()
+
 set(PONDEROO_ICON "${PROJECT_SOURCE_DIR}/data/ponderoo.ico")
 set(PONDEROO_MANIFEST "${PROJECT_BINARY_DIR}/ponderoo.manifest")
 configure_file(data/ponderoo.manifest.in ponderoo.manifest @ONLY)

@@ -13,7 +13,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each entry is "installed file|source file|how it is installed": as it
 # stands, compressed with gzip, or built (the program, which the scripted
-# game plays, and the menu entry, which the desktop_entry test reads).
+# game plays, the menu entry, which the desktop_entry test reads, and the
+# software centres' metadata, which the appstream test reads).
 set(icons "${DATA_DIR}/icons/hicolor")
 set(files
   "${GAMES_DIR}/ponderoo||built"
@@ -22,6 +23,7 @@ set(files
   "${DOC_DIR}/copyright|LICENSE|copied"
   "${DOC_DIR}/changelog.gz|doc/changelog|compressed"
   "${DATA_DIR}/applications/ponderoo.desktop||built"
+  "${DATA_DIR}/metainfo/org.example.ponderoo.metainfo.xml||built"
   "${icons}/scalable/apps/ponderoo.svg|data/ponderoo.svg|copied")
 foreach(size 16 32 48 256)
   list(APPEND files

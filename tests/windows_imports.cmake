@@ -1,10 +1,11 @@
-# Checks that the Windows program is a 32-bit console program for Intel 80386
-# whose import table names only DLLs that every Windows has, and that Windows
-# may load it at a random address and never runs its data. The functions it
+# Checks that the Windows program is a console program for the build's
+# processor (Intel 80386, PE32, or x86-64, PE32+) whose import table names
+# only DLLs that every Windows has, and that Windows may load it at a random
+# address and never runs its data. The functions it
 # imports are checked by symbols.cmake.
 #
-#   cmake -DPROGRAM=<ponderoo.exe> -DOBJDUMP=<i686-w64-mingw32-objdump>
-#         -P windows_imports.cmake
+#   cmake -DPROGRAM=<ponderoo.exe> -DOBJDUMP=<the target's objdump>
+#         -DBITS=<32 or 64> -P windows_imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,12 +25,25 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed: ${status}")
 endif()
 
-set(failures "")
-if(NOT headers MATCHES "file format pei-i386\n")
-  string(APPEND failures "  not an Intel 80386 PE image\n")
+# The image's format and its optional header's magic, for each build.
+if(BITS EQUAL 64)
+  set(format pei-x86-64)
+  set(magic "020b[\t ]+\\(PE32\\+\\)")
+  set(magic_name PE32+)
+elseif(BITS EQUAL 32)
+  set(format pei-i386)
+  set(magic "010b[\t ]+\\(PE32\\)")
+  set(magic_name PE32)
+else()
+  message(FATAL_ERROR "BITS is 32 or 64, not \"${BITS}\"")
 endif()
-if(NOT headers MATCHES "\nMagic[\t ]+010b[\t ]+\\(PE32\\)\n")
-  string(APPEND failures "  not PE32\n")
+
+set(failures "")
+if(NOT headers MATCHES "file format ${format}\n")
+  string(APPEND failures "  not a ${format} image\n")
+endif()
+if(NOT headers MATCHES "\nMagic[\t ]+${magic}\n")
+  string(APPEND failures "  not ${magic_name}\n")
 endif()
 if(NOT headers MATCHES "\nSubsystem[\t ]+00000003[\t ]+\\(Windows CUI\\)\n")
   string(APPEND failures "  not a console program\n")
