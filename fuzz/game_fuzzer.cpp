@@ -119,11 +119,11 @@ bool checkTurn(const MemoryConsole& console, int turn, int questionNumber,
   const int answer = lastReadAt(console, at);
   if (answer < 0) fail("a verdict came before any answer was read", output);
   const bool right = std::tolower(answer) == question.answerLetter();
-  const std::string_view verdict = right ? kCorrect : kWrong;
-  if (output.substr(at, verdict.size()) != verdict) {
+  const std::string_view shownVerdict = right ? kCorrect : kWrong;
+  if (output.substr(at, shownVerdict.size()) != shownVerdict) {
     fail("a verdict disagrees with the catalogue's answer", output);
   }
-  at += verdict.size();
+  at += shownVerdict.size();
   const int written = numberAt(output, at);
   if (!isScore(written)) {
     fail("a score is not a multiple of 25 from 0 to 500", output);

@@ -27,7 +27,10 @@ class MemoryConsole final : public Console {
 
   /// One character the game read, and how long the output was by then.
   struct Read {
+    // cppcheck reads this header alone, where nothing reads the members.
+    // cppcheck-suppress unusedStructMember
     std::size_t outputLength;
+    // cppcheck-suppress unusedStructMember
     unsigned char character;
   };
 
@@ -103,8 +106,7 @@ class MemoryConsole final : public Console {
   bool outputFailed_ = false;
   int callsAfterOutputFailed_ = 0;
   int writesAfterOutputFailed_ = 0;
-  // Only the part written is ever read, so the buffer starts uncleared.
-  char ownOutput_[kOutputSize];
+  char ownOutput_[kOutputSize]{};
   std::span<char> output_{ownOutput_};
   std::size_t length_ = 0;
   std::size_t flushedLength_ = 0;
