@@ -77,6 +77,11 @@ int lastReadAt(const MemoryConsole& console, std::size_t outputLength) {
   return last;
 }
 
+/// Whether `output` holds `piece` at `at`.
+bool holdsAt(std::string_view output, std::size_t at, std::string_view piece) {
+  return at <= output.size() && output.substr(at, piece.size()) == piece;
+}
+
 /// Reads the decimal number at `at`, moving `at` past it; -1 if there is none.
 int numberAt(std::string_view output, std::size_t& at) {
   int number = -1;
@@ -104,9 +109,10 @@ bool checkTurn(const MemoryConsole& console, int turn, int questionNumber,
   }
   Question question{};
   loadQuestion(questionNumber, question);
-  const std::string shownText =
-      std::string(kBannerClosing) + question.text + "\n";
-  if (output.substr(at, shownText.size()) != shownText) {
+  const std::size_t textAt = at + kBannerClosing.size();
+  const std::string_view text = question.text;
+  if (!holdsAt(output, at, kBannerClosing) || !holdsAt(output, textAt, text) ||
+      !holdsAt(output, textAt + text.size(), "\n")) {
     fail("a turn shows a question other than the one drawn", output);
   }
   const std::size_t prompt = output.find(kAnswerPrompt, at);

@@ -38,6 +38,7 @@ class MemoryConsole final : public Console {
   /// means every pause gets its key. `failingWrite` counts writes and line
   /// ends from 1; that one and all after it fail, as when a disk fills up.
   /// Zero means the output never fails.
+  // cppcheck-suppress uninitMemberVar
   explicit MemoryConsole(std::string_view input, int failingPause = 0,
                          int failingWrite = 0)
       : input_(input),
@@ -106,7 +107,9 @@ class MemoryConsole final : public Console {
   bool outputFailed_ = false;
   int callsAfterOutputFailed_ = 0;
   int writesAfterOutputFailed_ = 0;
-  char ownOutput_[kOutputSize]{};
+  // Only the part written is ever read, so the buffer starts uncleared: a
+  // fuzzer makes a console for every input.
+  char ownOutput_[kOutputSize];
   std::span<char> output_{ownOutput_};
   std::size_t length_ = 0;
   std::size_t flushedLength_ = 0;
