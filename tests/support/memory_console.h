@@ -84,9 +84,6 @@ class MemoryConsole final : public Console {
   /// Reads and pauses asked for after the output failed. The first is how
   /// the game learns of it; any other is a game that did not stop.
   int callsAfterOutputFailed() const { return callsAfterOutputFailed_; }
-  /// Reads asked for at the end of the input. The first is how the game
-  /// learns of it.
-  int readsAtEndOfInput() const { return readsAtEndOfInput_; }
   std::size_t unreadInput() const { return input_.size() - next_; }
 
  private:
