@@ -11,15 +11,18 @@ int readInput(int descriptor, unsigned char* buffer, int size) {
   return _read(descriptor, buffer, static_cast<unsigned>(size));
 }
 
-PauseResult pauseForKey() {
+// The command interpreter's PAUSE inherits the game's standard streams and
+// takes its key from the console they are on, so the pause is only ever the
+// one of standard input and standard output.
+PauseResult pauseForKey(int input, int /*output*/) {
   // Keys typed before the prompt was shown were not meant for it: in a
   // console, what the game has not read yet is dropped, so that PAUSE waits
   // for a key pressed after its prompt. A line that the game has already read
   // is in the console's buffer, not the system's, and stays for the game.
   // Piped or redirected input is left whole.
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(input));
   DWORD mode = 0;
-  if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
+  if (GetConsoleMode(console, &mode) != 0) FlushConsoleInputBuffer(console);
 
   // The command interpreter writes its own prompt and waits for the key. Its
   // status tells nothing the game could act on, and it cannot say whether

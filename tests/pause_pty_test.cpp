@@ -848,13 +848,14 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
   }
 }
 
-// With its output on the terminal too, the game that finds its terminal gone
-// cannot write the line break that ends the run: its output has failed.
-TEST(PausePtyTest, ATerminalThatGoesAwayWithTheOutputOnItFailsTheOutput) {
+// Unless the game ignores SIGHUP, a terminal that hangs up at a pause ends it
+// as the hang-up's signal does, whether the signal or the failed read comes
+// first.
+TEST(PausePtyTest, ATerminalThatGoesAwayAtAPauseEndsTheGameAsAHangUp) {
   PlayedGame game;
   ASSERT_TRUE(game.reach(Pause::kFirst));
   game.hangUp();
-  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {true, SIGHUP}));
 }
 
 // A pause whose prompt cannot be written waits for no key and leaves the
