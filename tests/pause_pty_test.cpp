@@ -16,13 +16,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,10 +38,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Long enough for a loaded machine to show what must come.
-constexpr milliseconds kPatience{10000};
-// How long nothing must happen for the game to count as waiting.
-constexpr milliseconds kQuiet{200};
+// How long a test waits for what must come before it fails. Every wait ends
+// at an event (a text shown, the game stopped, ended or waiting for input),
+// so this is only ever the limit of a failure.
+constexpr milliseconds kPatience{30000};
+// How long the game must keep sleeping in its wait for input to count as
+// waiting: keys written to the terminal reach it through the kernel's queue
+// of work, which may lag behind the write.
+constexpr milliseconds kSettling{100};
+// More than any game writes, by far: a game that writes on and on fails the
+// test here, instead of filling the test's memory.
+constexpr size_t kScreenLimit = size_t{1} << 20;
 
 constexpr char kPrompt[] = "Press any key to continue . . . ";
 // What follows the prompt when the pause has consumed its key silently: its
@@ -151,6 +162,8 @@ class PlayedGame {
       ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
       return;
     }
+    // Read without blocking, so that all that is there is read at once.
+    fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
     const std::string gameSide = ptsname(terminal_);
     int reports[2];
     int commands[2];
@@ -202,27 +215,67 @@ class PlayedGame {
   const std::string& screen() const { return screen_; }
 
   /// Waits until `text` appears after what was seen at `from`, and returns
-  /// where it ends; on a timeout fails the test and returns npos.
+  /// where it ends. Fails the test and returns npos as soon as the text
+  /// cannot come any more: the game has ended, or waits for input after
+  /// writing all it had to write.
   size_t waitFor(const std::string& text, size_t from = 0) {
     const auto deadline = Clock::now() + kPatience;
     for (;;) {
+      readScreen();
+      if (const size_t at = screen_.find(text, from); at != std::string::npos) {
+        return at + text.size();
+      }
+      // What the game shows is read again after the look at it, so that all
+      // it wrote before ending or waiting is searched.
+      const char* why = nullptr;
+      if (ended_ || overflowed_) {
+        why = "the game ended";
+      } else if (waitsForInput()) {
+        why = "the game waits for input";
+      } else if (Clock::now() >= deadline) {
+        why = "timed out";
+      }
+      readScreen();
       const size_t at = screen_.find(text, from);
       if (at != std::string::npos) return at + text.size();
-      if (Clock::now() >= deadline || !readScreen(deadline)) {
-        ADD_FAILURE() << "never shown: \"" << text << "\"\n--- screen ---\n"
+      if (why != nullptr) {
+        ADD_FAILURE() << why << " without showing \"" << text
+                      << "\"\n--- screen ---\n"
                       << screen_;
         return std::string::npos;
       }
+      awaitEvent(deadline);
     }
   }
 
-  /// True when the game shows nothing new for a while.
+  /// True when the game, once it waits for input, has shown nothing new.
   bool staysQuiet() {
     const size_t seen = screen_.size();
-    const auto deadline = Clock::now() + kQuiet;
-    while (Clock::now() < deadline && readScreen(deadline)) {
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended_ && !waitsForInput()) {
+      if (Clock::now() >= deadline) {
+        ADD_FAILURE() << "the game never waited for input";
+        return false;
+      }
+      awaitEvent(deadline);
     }
+    readScreen();
     return screen_.size() == seen;
+  }
+
+  /// The game's processor time so far, in clock ticks.
+  long processorTicks() const {
+    const std::string stat = procFile("stat");
+    const size_t fields = stat.rfind(')');
+    if (fields == std::string::npos) return -1;
+    // After the name: the state, then eleven fields, then utime and stime.
+    std::istringstream rest(stat.substr(fields + 1));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    for (int i = 0; i < 12; ++i) rest >> field;
+    rest >> user >> system;
+    return user + system;
   }
 
   /// The terminal's settings now.
@@ -245,8 +298,9 @@ class PlayedGame {
   bool waitForKeyMode(bool wanted = true) {
     const auto deadline = Clock::now() + kPatience;
     while (inKeyMode(settings()) != wanted) {
-      if (Clock::now() >= deadline) return false;
-      if (!readScreen(Clock::now() + milliseconds(5))) usleep(5000);
+      if (ended_ || Clock::now() >= deadline) return false;
+      readScreen();
+      awaitEvent(std::min(deadline, Clock::now() + milliseconds(5)));
     }
     return true;
   }
@@ -314,69 +368,157 @@ class PlayedGame {
       return -1;
     }
     ended_ = true;
-    if (output_ >= 0) {
-      while (readOutputFile()) {
-      }
-    }
+    readScreen();
     return message.value;
   }
 
  private:
-  // Reads what the game shows until `deadline`; false once nothing more can
-  // come.
-  bool readScreen(Clock::time_point deadline) {
+  // Reads all that the game has shown by now: the terminal, which is read
+  // without blocking, and the output file. A read of the terminal that finds
+  // nothing has first taken in what the kernel was still passing on.
+  void readScreen() {
+    char bytes[4096];
+    while (terminal_ >= 0) {
+      const ssize_t count = read(terminal_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      // When the output goes to a file, the terminal only echoes the keys.
+      if (output_ < 0) show(bytes, static_cast<size_t>(count));
+    }
+    while (output_ >= 0) {
+      const ssize_t count = read(output_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      show(bytes, static_cast<size_t>(count));
+    }
+  }
+
+  void show(const char* bytes, size_t count) {
+    if (overflowed_) return;
+    if (screen_.size() + count > kScreenLimit) {
+      overflowed_ = true;
+      ADD_FAILURE() << "the game wrote more than " << kScreenLimit
+                    << " bytes; stopped it";
+      kill(game_, SIGKILL);
+      return;
+    }
+    screen_.append(bytes, count);
+  }
+
+  // Waits until the terminal has something to read or the shell reports,
+  // or `deadline`, and a few milliseconds at most: neither an output file
+  // nor the game's going to sleep can be waited on.
+  void awaitEvent(Clock::time_point deadline) {
+    deadline = std::min(deadline, Clock::now() + milliseconds(5));
     const auto left = std::max(
         milliseconds(0),
         std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-    if (output_ < 0) return readTerminal(static_cast<int>(left.count()));
-    readTerminal(0);
-    if (readOutputFile()) return true;
-    std::this_thread::sleep_for(std::min(left, milliseconds(5)));
-    return true;
+    pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
+    const nfds_t count = terminal_ >= 0 ? 2 : 1;
+    if (poll(sources, count, static_cast<int>(left.count())) <= 0) return;
+    if ((sources[0].revents & POLLIN) != 0) {
+      ShellMessage message{Report::kEnded, -1};
+      if (read(reports_, &message, sizeof message) !=
+          static_cast<ssize_t>(sizeof message)) {
+        // The shell has gone: nothing more will come.
+        ended_ = true;
+        shellGone_ = true;
+        return;
+      }
+      if (message.report == Report::kEnded) ended_ = true;
+      messages_.push_back(message);
+    } else if ((sources[0].revents & (POLLHUP | POLLERR)) != 0) {
+      ended_ = true;
+      shellGone_ = true;
+    }
+    // A terminal whose every other side is closed only hangs up.
+    if (count == 2 && (sources[1].revents & POLLIN) == 0 &&
+        (sources[1].revents & POLLHUP) != 0) {
+      readScreen();
+      std::this_thread::sleep_for(std::min(left, milliseconds(5)));
+    }
   }
 
-  // Reads what reaches the terminal within `timeoutMs`: the screen, or only
-  // the echo when the output goes to a file. False once the terminal has
-  // gone.
-  bool readTerminal(int timeoutMs) {
-    if (terminal_ < 0) return false;
-    pollfd shown{terminal_, POLLIN, 0};
-    const int ready = poll(&shown, 1, timeoutMs);
-    if (ready <= 0) return ready == 0 || errno == EINTR;
-    char bytes[4096];
-    const ssize_t count = read(terminal_, bytes, sizeof bytes);
-    if (count <= 0) return false;
-    if (output_ < 0) screen_.append(bytes, static_cast<size_t>(count));
-    return true;
+  std::string procFile(const char* name) const {
+    const std::string path =
+        "/proc/" + std::to_string(game_) + "/" + std::string(name);
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return text;
+    char bytes[1024];
+    ssize_t count;
+    while ((count = read(fd, bytes, sizeof bytes)) > 0) {
+      text.append(bytes, static_cast<size_t>(count));
+    }
+    close(fd);
+    return text;
   }
 
-  bool readOutputFile() {
-    char bytes[4096];
-    const ssize_t count = read(output_, bytes, sizeof bytes);
-    if (count <= 0) return false;
-    screen_.append(bytes, static_cast<size_t>(count));
-    return true;
+  // A look at the game: whether it sleeps in a wait for input that has no
+  // time limit (a read of standard input, or the pause's wait for a key),
+  // and how often it has gone to sleep so far.
+  struct Sleep {
+    bool forInput;
+    long times;
+  };
+
+  Sleep sleepNow() const {
+    Sleep sleep{false, -1};
+    const std::string status = procFile("status");
+    const size_t state = status.find("\nState:\t");
+    const size_t times = status.find("\nvoluntary_ctxt_switches:\t");
+    if (state == std::string::npos || times == std::string::npos) return sleep;
+    sleep.times = std::atol(status.c_str() + times + 27);
+    if (status[state + 8] != 'S') return sleep;
+    std::istringstream call(procFile("syscall"));
+    long number = -1;
+    std::string arguments[3];
+    call >> number >> arguments[0] >> arguments[1] >> arguments[2];
+    if (number == SYS_read) {
+      sleep.forInput = arguments[0] == "0x0";
+    } else if (number == SYS_ppoll) {
+      sleep.forInput = arguments[2] == "0x0";
+#ifdef SYS_poll
+    } else if (number == SYS_poll) {
+      sleep.forInput = arguments[2] == "0xffffffff" ||
+                       arguments[2] == "0xffffffffffffffff";
+#endif
+    }
+    return sleep;
+  }
+
+  // True when the game waits for input, and has done so for a while without
+  // waking: all it had to write before that wait is written, and no key that
+  // was typed is still on its way to it.
+  bool waitsForInput() {
+#ifdef PONDEROO_EMULATOR
+    // The emulator's own waits tell nothing of the game's.
+    return false;
+#else
+    const Sleep first = sleepNow();
+    if (!first.forInput) return false;
+    const auto settled = Clock::now() + kSettling;
+    while (Clock::now() < settled && !ended_) {
+      readScreen();
+      awaitEvent(settled);
+    }
+    const Sleep second = sleepNow();
+    return second.forInput && second.times == first.times;
+#endif
   }
 
   // Waits for the shell's next report, reading the screen meanwhile so that
   // the game is never held up by a full terminal.
   ShellMessage nextMessage() {
     const auto deadline = Clock::now() + kPatience;
-    ShellMessage message{Report::kEnded, -1};
-    while (Clock::now() < deadline) {
-      pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
-      const int ready = poll(sources, terminal_ < 0 ? 1 : 2, 50);
-      if (ready < 0 && errno != EINTR) break;
-      if (sources[0].revents != 0) {
-        if (read(reports_, &message, sizeof message) ==
-            static_cast<ssize_t>(sizeof message)) {
-          return message;
-        }
-        break;
-      }
-      if (terminal_ >= 0 && sources[1].revents != 0) readTerminal(0);
+    while (messages_.empty() && !shellGone_ && Clock::now() < deadline) {
+      readScreen();
+      awaitEvent(deadline);
     }
-    ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
+    if (messages_.empty()) {
+      ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
+      return {Report::kEnded, -1};
+    }
+    const ShellMessage message = messages_.front();
+    messages_.pop_front();
     return message;
   }
 
@@ -456,17 +598,36 @@ class PlayedGame {
         tcsetpgrp(terminal, getpgrp());
         const ShellMessage stopped{Report::kStopped, WSTOPSIG(status)};
         writeWhole(reports, &stopped, sizeof stopped);
-        char command;
-        if (read(commands, &command, 1) != 1) _exit(122);
-        if (command == static_cast<char>(ShellCommand::kForeground)) {
-          tcsetpgrp(terminal, game);
+        // A signal may end the stopped game before it is continued.
+        if (const auto command = nextCommand(game, commands)) {
+          if (*command == ShellCommand::kForeground) tcsetpgrp(terminal, game);
+          kill(-game, SIGCONT);
+          continue;
         }
-        kill(-game, SIGCONT);
-        continue;
+        if (waitpid(game, &status, 0) < 0) _exit(121);
       }
       const ShellMessage ended{Report::kEnded, status};
       writeWhole(reports, &ended, sizeof ended);
       _exit(0);
+    }
+  }
+
+  // The shell's next command for the stopped `game`, or nothing when the
+  // game ends first.
+  static std::optional<ShellCommand> nextCommand(pid_t game, int commands) {
+    for (;;) {
+      pollfd command{commands, POLLIN, 0};
+      if (poll(&command, 1, 10) > 0) {
+        char byte;
+        if (read(commands, &byte, 1) != 1) _exit(122);
+        return static_cast<ShellCommand>(byte);
+      }
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(game), &info,
+                 WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == game) {
+        return std::nullopt;
+      }
     }
   }
 
@@ -477,7 +638,11 @@ class PlayedGame {
   pid_t shell_ = -1;
   pid_t game_ = -1;
   bool stopped_ = false;
+  // The game has ended, or the shell that reports on it has gone.
   bool ended_ = false;
+  bool shellGone_ = false;
+  bool overflowed_ = false;
+  std::deque<ShellMessage> messages_;
   termios settingsAtStart_{};
   std::string screen_;
 };
