@@ -55,9 +55,9 @@ struct Handling {
 };
 
 constexpr Handling kHandlings[] = {
-    {SIGINT, noteEnd, true},       {SIGQUIT, noteEnd, true},
-    {SIGTERM, noteEnd, true},      {SIGHUP, noteEnd, true},
-    {SIGTSTP, noteStop, true},     {SIGCONT, noteContinue, true},
+    {SIGINT, noteEnd, true},    {SIGQUIT, noteEnd, true},
+    {SIGTERM, noteEnd, true},   {SIGHUP, noteEnd, true},
+    {SIGTSTP, noteStop, true},  {SIGCONT, noteContinue, true},
     {SIGTTOU, noteStop, false},
 };
 constexpr int kHandledCount = static_cast<int>(std::size(kHandlings));
@@ -139,19 +139,19 @@ class KeyWait {
     for (int i = 0; i < kHandledCount; ++i) {
       const Handling& handling = kHandlings[i];
       sigaction(handling.signalNumber, nullptr, &saved_[i]);
-      // A signal the game was started with ignored, as under nohup, stays so.
-      if (saved_[i].sa_handler == SIG_IGN) {
-        ours_[i] = saved_[i];
-        continue;
+      if (handling.signalNumber == SIGHUP) {
+        hangUpEnds_ = saved_[i].sa_handler != SIG_IGN;
       }
-      ours_[i].sa_handler = handling.handler;
-      sigemptyset(&ours_[i].sa_mask);
+      // A signal the game was started with ignored, as under nohup, stays so.
+      if (saved_[i].sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = handling.handler;
+      sigemptyset(&action.sa_mask);
       // A note taken needs no call cut short, but a change of the terminal
       // from the background must end, or it would only be stopped again.
-      ours_[i].sa_flags = handling.signalNumber == SIGTTOU ? 0 : SA_RESTART;
-      sigaction(handling.signalNumber, &ours_[i], nullptr);
+      action.sa_flags = handling.signalNumber == SIGTTOU ? 0 : SA_RESTART;
+      sigaction(handling.signalNumber, &action, nullptr);
     }
-    hangUpEnds_ = saved_[indexOf(SIGHUP)].sa_handler != SIG_IGN;
 
     // Keys typed before the prompt was shown were not meant for it.
     tcflush(input_, TCIFLUSH);
@@ -195,13 +195,6 @@ class KeyWait {
     explicit operator bool() const { return ended; }
     const PauseResult& operator*() const { return result; }
   };
-
-  static int indexOf(int signalNumber) {
-    for (int i = 0; i < kHandledCount; ++i) {
-      if (kHandlings[i].signalNumber == signalNumber) return i;
-    }
-    return -1;
-  }
 
   /// Reads one byte, by `deadline` when there is one, acting on the signals
   /// that came before each wait. It ends the pause with a key pressed when
@@ -266,46 +259,39 @@ class KeyWait {
       }
       if (promptAgain_ && !writeText(output_, kPromptAgain)) {
         if (const Outcome ending = endIfHungUp()) return ending;
-        return {true, PauseResult::failure(PauseResult::End::kOutputFailed,
-                                           errno)};
+        return {true,
+                PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
       }
       promptAgain_ = false;
       return {false, {}};
     }
   }
 
-  /// Stops the game with the default action of `signalNumber`. While it is
-  /// stopped, the signals that end a program have their default actions, so
-  /// that one ends the stopped game at once, with or without a SIGCONT; the
-  /// terminal has been given back before.
+  /// Stops the game with the default action of `signalNumber`, with every
+  /// signal of the pause let in meanwhile: one that ends the game, which
+  /// waits for the game to be continued as it does for any stopped program,
+  /// then ends it at once.
   void stop(int signalNumber) {
     stoppingSignal = 0;
     // The terminal is the shell's while the game is stopped. A restore from
     // the background is refused, and the shell has its own settings anyway.
     if (signalNumber == SIGTSTP) leaveKeyMode();
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    for (int i = 0; i < kHandledCount; ++i) {
-      const int handled = kHandlings[i].signalNumber;
-      const bool ends = kHandlings[i].handler == noteEnd;
-      if ((ends || handled == signalNumber) && ours_[i].sa_handler != SIG_IGN) {
-        sigaction(handled, &byDefault, nullptr);
-      }
-    }
-    continued = 0;
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
     sigprocmask(SIG_BLOCK, &only, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction ours;
+    sigaction(signalNumber, &byDefault, &ours);
+    continued = 0;
     raise(signalNumber);
     // Stopped here, unless the game is in an orphaned process group, where
     // the stop is dropped and no SIGCONT comes.
     sigprocmask(SIG_SETMASK, &waiting_, nullptr);
     sigprocmask(SIG_SETMASK, &betweenSteps_, nullptr);
-    for (int i = 0; i < kHandledCount; ++i) {
-      sigaction(kHandlings[i].signalNumber, &ours_[i], nullptr);
-    }
+    sigaction(signalNumber, &ours, nullptr);
     wantKeyMode_ = true;
     if (signalNumber == SIGTSTP && continued != 0) promptAgain_ = true;
   }
@@ -371,9 +357,8 @@ class KeyWait {
   sigset_t outside_{};
   sigset_t betweenSteps_{};
   sigset_t waiting_{};
-  // The signals' actions as the pause found them, and its own.
+  // The signals' actions as the pause found them.
   struct sigaction saved_[kHandledCount] {};
-  struct sigaction ours_[kHandledCount] {};
 };
 
 }  // namespace
@@ -407,7 +392,9 @@ PauseResult pauseForKey(int input, int output) {
     result = wait.run();
   }
 
-  if (!writeText(output, "\n")) {
+  // The line is ended after a failed read too, but what is reported is the
+  // failure that came first.
+  if (!writeText(output, "\n") && result.end == PauseResult::End::kKeyPressed) {
     return PauseResult::failure(PauseResult::End::kOutputFailed, errno);
   }
   return result;

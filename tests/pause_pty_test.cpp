@@ -12,11 +12,10 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <sys/syscall.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +118,9 @@ struct GameOptions {
   bool nonBlocking = false;
   // How many descriptors the game may have open (ulimit -n).
   rlim_t descriptorLimit = RLIM_INFINITY;
+  // The terminal set to `stty min 0`, which makes a read in key mode return
+  // at once when no byte has come.
+  bool minimumZero = false;
 };
 
 GameOptions underNohup() {
@@ -170,6 +172,12 @@ class PlayedGame {
     if (pipe(reports) != 0 || pipe(commands) != 0) {
       ADD_FAILURE() << "no pipe: " << std::strerror(errno);
       return;
+    }
+    if (options.minimumZero) {
+      termios settings{};
+      tcgetattr(terminal_, &settings);
+      settings.c_cc[VMIN] = 0;
+      tcsetattr(terminal_, TCSANOW, &settings);
     }
     tcgetattr(terminal_, &settingsAtStart_);
     if (!options.outputFile.empty()) {
@@ -322,6 +330,8 @@ class PlayedGame {
   }
 
   void signal(int signalNumber) const { kill(game_, signalNumber); }
+
+  pid_t pid() const { return game_; }
 
   void resize(unsigned short rows, unsigned short columns) const {
     winsize size{};
@@ -478,8 +488,8 @@ class PlayedGame {
       sleep.forInput = arguments[2] == "0x0";
 #ifdef SYS_poll
     } else if (number == SYS_poll) {
-      sleep.forInput = arguments[2] == "0xffffffff" ||
-                       arguments[2] == "0xffffffffffffffff";
+      sleep.forInput =
+          arguments[2] == "0xffffffff" || arguments[2] == "0xffffffffffffffff";
 #endif
     }
     return sleep;
@@ -918,7 +928,12 @@ TEST(PausePtyTest, ANonBlockingTerminalIsWaitedOn) {
   game.type("p\r");
   ASSERT_NE(game.waitFor(kPrompt, menu), std::string::npos);
   ASSERT_TRUE(game.waitForKeyMode());
+  // Waiting, it takes no processor time: a pause that tried to read again
+  // and again would take all of it.
+  const long ticksAtThePause = game.processorTicks();
   EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait";
+  EXPECT_LE(game.processorTicks() - ticksAtThePause, 2)
+      << "processor time taken while waiting, in clock ticks";
   game.type("k");
   expectOneAnswerTaken(game, game.waitFor(kPromptThenFirstQuestion));
 }
@@ -1013,16 +1028,6 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
   }
 }
 
-// Unless the game ignores SIGHUP, a terminal that hangs up at a pause ends it
-// as the hang-up's signal does, whether the signal or the failed read comes
-// first.
-TEST(PausePtyTest, ATerminalThatGoesAwayAtAPauseEndsTheGameAsAHangUp) {
-  PlayedGame game;
-  ASSERT_TRUE(game.reach(Pause::kFirst));
-  game.hangUp();
-  EXPECT_TRUE(endedAs(game.waitForEnd(), {true, SIGHUP}));
-}
-
 // A pause whose prompt cannot be written waits for no key and leaves the
 // terminal alone; the game stops there, as the output has failed. The output
 // goes to a file that may grow only to what the game writes before the
@@ -1052,6 +1057,32 @@ void stopAndBringBack(PlayedGame& game) {
   game.resume(ShellCommand::kForeground);
 }
 
+// Stops of the game at a pause, each as the shell sees it.
+enum class Stop {
+  kByCtrlZ,
+  // Ctrl-Z, then bg: the game, continued in the background, is stopped
+  // again by the terminal when it takes it back.
+  kInTheBackground,
+  kBySigstop,
+};
+
+void stopAt(PlayedGame& game, Stop stop) {
+  if (stop == Stop::kBySigstop) {
+    game.signal(SIGSTOP);
+    EXPECT_EQ(game.waitForStop(), SIGSTOP);
+    // The game could not give the terminal back; a shell puts its own
+    // settings back when a job stops.
+    game.resetSettings();
+    return;
+  }
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  if (stop == Stop::kInTheBackground) {
+    game.resume(ShellCommand::kBackground);
+    EXPECT_EQ(game.waitForStop(), SIGTTOU);
+  }
+}
+
 // Once the game is back from Ctrl-Z, the pause shows its prompt again on a
 // line of its own, below what the shell wrote meanwhile.
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
@@ -1078,9 +1109,7 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       // terminal again, which the shell has reset meanwhile.
       {"SIGSTOP, the terminal reset, then SIGCONT",
        [](PlayedGame& game) {
-         game.signal(SIGSTOP);
-         EXPECT_EQ(game.waitForStop(), SIGSTOP);
-         game.resetSettings();
+         stopAt(game, Stop::kBySigstop);
          game.resume(ShellCommand::kForeground);
        }},
       {"Ctrl-Z, bg, then fg",
@@ -1100,6 +1129,29 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
       {"SIGHUP under nohup", [](PlayedGame& game) { game.signal(SIGHUP); },
        underNohup()},
+      // Continued in the background, the game is stopped again by the
+      // terminal each time, and shows its prompt once, in the foreground.
+      {"Ctrl-Z, bg, bg again, then fg",
+       [](PlayedGame& game) {
+         game.type("\x1a");
+         EXPECT_EQ(game.waitForStop(), SIGTSTP);
+         for (int i = 0; i < 2; ++i) {
+           game.resume(ShellCommand::kBackground);
+           EXPECT_EQ(game.waitForStop(), SIGTTOU);
+         }
+         game.resume(ShellCommand::kForeground);
+       },
+       {},
+       1},
+      // The pause sets its own minimum of one byte, though it reads only
+      // once its wait has seen a byte come; a read of none would be taken
+      // for a hang-up.
+      {"a terminal set to stty min 0", [](PlayedGame&) {},
+       [] {
+         GameOptions options;
+         options.minimumZero = true;
+         return options;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1112,9 +1164,9 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       shown = game.waitFor(std::string("\r\n") + kPrompt, shown);
     }
     EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
-    if (c.promptsAgain == 0 && shown != std::string::npos) {
+    if (shown != std::string::npos) {
       EXPECT_EQ(game.screen().find(kPrompt, shown), std::string::npos)
-          << "the prompt shown again";
+          << "the prompt shown again more than " << c.promptsAgain << " times";
     }
     EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
     game.type("\x1b[B");
@@ -1122,6 +1174,223 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
   }
+}
+
+// A stopped game ends on a signal that ends a program once it is continued,
+// as any stopped program does: at once, by that signal, whether bash's
+// `kill %1` continues it (SIGTERM, then SIGCONT) or `fg` or `bg` does; and
+// the terminal is left as it was.
+TEST(PausePtyTest, ASignalEndsAGameStoppedAtAPause) {
+  struct Case {
+    const char* name;
+    Stop stop;
+    int signalNumber;
+    // How the game is continued: by SIGCONT, or by the shell.
+    std::optional<ShellCommand> continuedBy;
+  };
+  const Case cases[] = {
+      {"Ctrl-Z, kill %1", Stop::kByCtrlZ, SIGTERM, std::nullopt},
+      {"Ctrl-Z, SIGTERM, fg", Stop::kByCtrlZ, SIGTERM,
+       ShellCommand::kForeground},
+      {"Ctrl-Z, SIGINT, bg", Stop::kByCtrlZ, SIGINT, ShellCommand::kBackground},
+      {"Ctrl-Z, SIGHUP, fg", Stop::kByCtrlZ, SIGHUP, ShellCommand::kForeground},
+      {"Ctrl-Z, SIGQUIT and SIGCONT", Stop::kByCtrlZ, SIGQUIT, std::nullopt},
+      {"in the background, kill %1", Stop::kInTheBackground, SIGTERM,
+       std::nullopt},
+      {"in the background, SIGHUP, bg", Stop::kInTheBackground, SIGHUP,
+       ShellCommand::kBackground},
+      {"in the background, SIGINT, fg", Stop::kInTheBackground, SIGINT,
+       ShellCommand::kForeground},
+      {"SIGSTOP, kill %1", Stop::kBySigstop, SIGTERM, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    stopAt(game, c.stop);
+    game.signal(c.signalNumber);
+    if (c.continuedBy) {
+      game.resume(*c.continuedBy);
+    } else {
+      game.signal(SIGCONT);
+    }
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {true, c.signalNumber}));
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  }
+}
+
+// A key typed while the game is stopped, or after it is back, is the
+// pause's: none is dropped when it takes the terminal again.
+TEST(PausePtyTest, AKeyAroundAStopIsTaken) {
+  struct Case {
+    const char* name;
+    Stop stop;
+    const char* typedWhileStopped;
+    const char* typedOnceBack;
+  };
+  const Case cases[] = {
+      {"SIGSTOP, a key, SIGCONT", Stop::kBySigstop, "k", ""},
+      {"Ctrl-Z, fg, Esc", Stop::kByCtrlZ, "", "\x1b"},
+      {"Ctrl-Z, bg, fg, Esc", Stop::kInTheBackground, "", "\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    stopAt(game, c.stop);
+    game.type(c.typedWhileStopped);
+    game.resume(ShellCommand::kForeground);
+    if (*c.typedOnceBack != '\0') {
+      ASSERT_TRUE(game.waitForKeyMode());
+      game.type(c.typedOnceBack);
+    }
+    const size_t pauseEnd = game.waitFor(
+        "\r\n\r\n\r\n*****************QUESTION #1*****************");
+    ASSERT_NE(pauseEnd, std::string::npos);
+    expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+// A hang-up at a pause has one outcome. Unless SIGHUP is ignored, the game
+// ends by SIGHUP, whether the signal or the failed read reaches it first and
+// wherever its output goes; under nohup the read fails, the game says so and
+// ends with 74. Stopped first, the game meets the hang-up once continued.
+TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
+  struct Case {
+    const char* name;
+    bool ignoreHangUp;
+    bool outputToFile;
+    bool stoppedFirst;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"output on the terminal", false, false, false, {true, SIGHUP}},
+      {"output to a file", false, true, false, {true, SIGHUP}},
+      {"stopped first", false, false, true, {true, SIGHUP}},
+      {"stopped first, output to a file", false, true, true, {true, SIGHUP}},
+      {"under nohup", true, false, false, {false, 74}},
+      {"under nohup, output to a file", true, true, false, {false, 74}},
+      {"under nohup, stopped first, output to a file",
+       true,
+       true,
+       true,
+       {false, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions options;
+    options.ignoreHangUp = c.ignoreHangUp;
+    options.errorsFile = testing::TempDir() + "ponderoo_hang_up_errors";
+    if (c.outputToFile)
+      options.outputFile = testing::TempDir() + "ponderoo_hang_up";
+    PlayedGame game(options);
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    if (c.stoppedFirst) stopAt(game, Stop::kByCtrlZ);
+    game.hangUp();
+    game.resume(ShellCommand::kForeground);
+    EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
+    char told[200] = {};
+    const int errors = open(options.errorsFile.c_str(), O_RDONLY);
+    ASSERT_GE(read(errors, told, sizeof told - 1), 0);
+    close(errors);
+    const std::string expected =
+        c.outcome.byKill
+            ? ""
+            : std::string("ponderoo: cannot read standard input: ") +
+                  std::strerror(EIO) + "\n";
+    EXPECT_EQ(std::string(told), expected);
+  }
+}
+
+// Where `program` is on PATH, or empty.
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string file = folder + "/" + program;
+    if (access(file.c_str(), X_OK) == 0) return file;
+  }
+  return {};
+}
+
+// A write of the prompt that a signal cuts short before anything of it is
+// written fails with EINTR, and is made again: strace makes the first write
+// after `fg`, the prompt shown again, fail so. The prompt is shown once and
+// whole, and the game goes on to its end with no word of a failure.
+TEST(PausePtyTest, APromptCutShortByASignalIsWrittenAgain) {
+#ifdef PONDEROO_EMULATOR
+  GTEST_SKIP() << "SKIPPED: strace would trace the emulator";
+#endif
+  const std::string strace = onPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "SKIPPED: strace is not installed";
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  stopAt(game, Stop::kByCtrlZ);
+  const std::string told = testing::TempDir() + "ponderoo_strace";
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const int errors = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errors, STDERR_FILENO);
+    const std::string pid = std::to_string(game.pid());
+    execl(strace.c_str(), "strace", "-o", "/dev/null", "-e", "trace=write",
+          "-e", "inject=write:error=EINTR:when=1", "-p", pid.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // strace says when it has taken hold of the game.
+  const auto deadline = Clock::now() + kPatience;
+  std::string said;
+  while (said.find("attached") == std::string::npos) {
+    ASSERT_LT(Clock::now(), deadline) << "strace did not attach: " << said;
+    ASSERT_EQ(waitpid(tracer, nullptr, WNOHANG), 0) << "strace ended: " << said;
+    std::this_thread::sleep_for(milliseconds(5));
+    said.clear();
+    const int fd = open(told.c_str(), O_RDONLY);
+    char bytes[512];
+    ssize_t count;
+    while (fd >= 0 && (count = read(fd, bytes, sizeof bytes)) > 0) {
+      said.append(bytes, static_cast<size_t>(count));
+    }
+    if (fd >= 0) close(fd);
+  }
+  const size_t stopped = game.screen().size();
+  game.resume(ShellCommand::kForeground);
+  const size_t prompted = game.waitFor(std::string("\r\n") + kPrompt, stopped);
+  ASSERT_NE(prompted, std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  EXPECT_TRUE(game.staysQuiet());
+  EXPECT_EQ(game.screen().find(kPrompt, prompted), std::string::npos)
+      << "the prompt shown twice";
+  game.type("k");
+  const size_t firstQuestion = game.waitFor(kAnswerPrompt, prompted);
+  ASSERT_NE(firstQuestion, std::string::npos);
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating = game.waitFor("You scored a total of ", firstQuestion);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
+  EXPECT_EQ(game.screen().find("ponderoo:"), std::string::npos)
+      << game.screen().substr(stopped);
+  int traced = 0;
+  ASSERT_EQ(waitpid(tracer, &traced, 0), tracer);
+}
+
+// The byte that showed where an unfinished key ended is given back to the
+// game even when it is a NUL, which then answers the first question.
+TEST(PausePtyTest, ANulThatEndsAnUnfinishedKeyIsKept) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type(std::string("\xc3\0", 2));
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  const size_t answered =
+      expectAnsweredWith(game, 1, '\0', game.screen().rfind(kPrompt, pauseEnd));
+  ASSERT_NE(answered, std::string::npos);
+  EXPECT_NE(game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered)),
+            std::string::npos);
 }
 
 // The pause's handlers are its own: once it has ended, Ctrl-Z and `fg` at an
