@@ -13,11 +13,12 @@
 //
 // The whole input is also read through the program's own console, which must
 // split it into the keys that the key grammar finds, losing no byte and
-// reading none twice; one input in 16, by its first byte, is read repeated
-// until it fills the console's buffer, so that keys cross the buffer's end.
+// reading none twice. The console reads it from memory in pieces of 1 to 16
+// bytes, as from a slow pipe, so that keys cross the ends of its reads; and
+// one input in 16, by its first byte, is read repeated until it fills the
+// console's buffer, so that keys cross the buffer's end.
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -32,42 +34,31 @@
 
 #include "catalogue.h"
 #include "console.h"
+#include "fixed_clock.h"
 #include "game.h"
+#include "game_script.h"
+#include "game_texts.h"
 #include "key.h"
+#include "memory_console.h"
 #include "question.h"
 #include "stdio_console.h"
-#include "test_console.h"
 
 namespace {
 
 constexpr std::size_t kClockBytes = 4;
 constexpr std::size_t kHeaderBytes = kClockBytes + 1;
-constexpr int kHighestScore = kTurnCount * kPointsPerAnswer;
+constexpr int kHighestScore = kTurnCount * kPointsPerQuestion;
 
 // Everything one game can write, however it goes, fits in this...
 constexpr std::size_t kOneGameAllowance = std::size_t{16} * 1024;
 // ...and no single input byte can add more than this to it: the longest text
 // one byte can cause on its own is the menu's error message.
 constexpr std::size_t kAllowancePerByte = 64;
-// A game that goes on reading after the input has ended is spinning.
-constexpr int kMostReadsAtEndOfInput = 4;
 // One input in this many is also read through the console repeated past the
 // end of its buffer.
-constexpr int kBufferCrossingShare = 16;
-
-constexpr std::string_view kTitleAndMenu =
-    "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test "
-    "your \nknowledge of all those movies you love oh so much.\n How well "
-    "will you do?\n\nWould you like to play the game, read the instructions, "
-    "or quit? \nP - play\t I - instructions\t Q - quit\n:";
-constexpr std::string_view kBannerOpening = "\n\n*****************QUESTION #";
-constexpr std::string_view kBannerClosing = "*****************\n";
-constexpr std::string_view kAnswerPrompt = "Which one is it?\n: ";
-constexpr std::string_view kCorrect = "You are correct!\n\nYou now have ";
-constexpr std::string_view kWrong =
-    "How could you get that wrong?!\n\nYou have ";
-constexpr std::string_view kScoreClosing = " points!!! \n\n\n";
-constexpr std::string_view kFinalScoreOpening = "scored a total of ";
+constexpr std::uint32_t kBufferCrossingShare = 256;
+// The console's reads of the input from memory take at most this many bytes.
+constexpr int kLongestPiece = 16;
 
 [[noreturn]] void fail(const char* why, std::string_view output) {
   std::fprintf(stderr, "game fuzzer: %s\n--- output ---\n%.*s\n--- end ---\n",
@@ -75,104 +66,16 @@ constexpr std::string_view kFinalScoreOpening = "scored a total of ";
   std::abort();
 }
 
-/// Scripted input whose pauses behave like a terminal's or a pipe's, and
-/// output that may fail at a chosen write. It keeps what the game writes and,
-/// for every character read, how much had been written by then, so that each
-/// answer can be tied to the question it answered.
-class FuzzConsole final : public Console {
- public:
-  struct Read {
-    std::size_t outputLength;
-    char character;
-  };
-
-  FuzzConsole(std::string_view input, bool terminalPauses, int failingWrite)
-      : input_(input),
-        terminalPauses_(terminalPauses),
-        failingWrite_(failingWrite),
-        allowance_(kOneGameAllowance + kAllowancePerByte * input.size()) {
-    output_.reserve(allowance_);
-    reads_.reserve(input.size());
+/// The last character read while the output was `outputLength` long, or -1
+/// when the game read none then.
+int lastReadAt(const MemoryConsole& console, std::size_t outputLength) {
+  int last = -1;
+  for (const MemoryConsole::Read& read : console.readLog()) {
+    if (read.outputLength > outputLength) break;
+    if (read.outputLength == outputLength) last = read.character;
   }
-
-  int readChar() override {
-    if (outputFailed_) {
-      answerAfterOutputFailed();
-      return kEndOfInput;
-    }
-    if (next_ == input_.size()) {
-      if (++readsAtEndOfInput_ > kMostReadsAtEndOfInput) {
-        fail("the game keeps reading after the input has ended", output_);
-      }
-      return kEndOfInput;
-    }
-    const char c = input_[next_++];
-    reads_.push_back({output_.size(), c});
-    return static_cast<unsigned char>(c);
-  }
-
-  void write(const char* text) override { append(text); }
-  void endLine() override { append("\n"); }
-
-  bool pause() override {
-    if (outputFailed_) {
-      answerAfterOutputFailed();
-      return false;
-    }
-    if (!terminalPauses_) return true;
-    if (next_ == input_.size()) return false;
-    ++next_;
-    return true;
-  }
-
-  bool failed() const override { return outputFailed_; }
-
-  std::string_view output() const { return output_; }
-
-  /// The last character read while the output was `outputLength` long, or -1
-  /// when the game read none then.
-  int lastReadAt(std::size_t outputLength) const {
-    int last = -1;
-    for (const Read& read : reads_) {
-      if (read.outputLength > outputLength) break;
-      if (read.outputLength == outputLength) {
-        last = static_cast<unsigned char>(read.character);
-      }
-    }
-    return last;
-  }
-
- private:
-  // Failing here, rather than after the run, stops a game that writes
-  // without end.
-  void append(std::string_view text) {
-    if (++writes_ == failingWrite_) outputFailed_ = true;
-    if (outputFailed_) return;
-    if (text.size() > allowance_ - output_.size()) {
-      fail("the output outgrows its allowance", output_);
-    }
-    output_ += text;
-  }
-
-  // The first read or pause after the failure is how the game learns of it.
-  void answerAfterOutputFailed() {
-    if (++callsAfterOutputFailed_ > 1) {
-      fail("the game goes on reading after its output failed", output_);
-    }
-  }
-
-  std::string_view input_;
-  bool terminalPauses_;
-  int failingWrite_;
-  int writes_ = 0;
-  bool outputFailed_ = false;
-  int callsAfterOutputFailed_ = 0;
-  std::size_t next_ = 0;
-  int readsAtEndOfInput_ = 0;
-  std::size_t allowance_;
-  std::string output_;
-  std::vector<Read> reads_;
-};
+  return last;
+}
 
 /// Reads the decimal number at `at`, moving `at` past it; -1 if there is none.
 int numberAt(std::string_view output, std::size_t& at) {
@@ -187,13 +90,13 @@ int numberAt(std::string_view output, std::size_t& at) {
 
 bool isScore(int number) {
   return number >= 0 && number <= kHighestScore &&
-         number % kPointsPerAnswer == 0;
+         number % kPointsPerQuestion == 0;
 }
 
 /// Checks one turn, whose banner opening ends at `at`, and moves `at` past
 /// it. `score` is the score before the turn and after it. Returns false when
 /// the input ended at the turn's prompt.
-bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
+bool checkTurn(const MemoryConsole& console, int turn, int questionNumber,
                std::size_t& at, int& score) {
   const std::string_view output = console.output();
   if (numberAt(output, at) != turn) {
@@ -213,7 +116,7 @@ bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
   at = prompt + kAnswerPrompt.size();
   if (output.substr(at) == "\n") return false;
 
-  const int answer = console.lastReadAt(at);
+  const int answer = lastReadAt(console, at);
   if (answer < 0) fail("a verdict came before any answer was read", output);
   const bool right = std::tolower(answer) == question.answerLetter();
   const std::string_view verdict = right ? kCorrect : kWrong;
@@ -226,7 +129,7 @@ bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
     fail("a score is not a multiple of 25 from 0 to 500", output);
   }
   if (written < score) fail("the score fell", output);
-  if (written != score + (right ? kPointsPerAnswer : 0)) {
+  if (written != score + (right ? kPointsPerQuestion : 0)) {
     fail("the score moved by other than the answer's worth", output);
   }
   if (output.substr(at, kScoreClosing.size()) != kScoreClosing) {
@@ -238,7 +141,7 @@ bool checkTurn(const FuzzConsole& console, int turn, int questionNumber,
 
 /// Walks the turns of a finished run, checking each question against the
 /// draw, each verdict against the catalogue's answer, and each score.
-void checkTurns(const FuzzConsole& console, std::int64_t seconds) {
+void checkTurns(const MemoryConsole& console, std::int64_t seconds) {
   const std::string_view output = console.output();
   const auto draw = drawnQuestions(seconds);
   int score = 0;
@@ -283,23 +186,46 @@ std::string repeatedPast(std::string_view bytes, int length) {
   return repeated;
 }
 
-/// Reads `bytes` through the program's console, from a file, and checks that
-/// it gives one character for every key that the grammar finds in them, one
-/// byte at a time as a reader must (each key takes what it accepts, and the
-/// byte it refuses begins the next), and that each is its key's first byte.
-/// A byte lost or read twice, at the end of the console's buffer or
-/// elsewhere, would shift the keys after it.
-void checkConsoleKeys(std::string_view bytes) {
-  static const int file = fileno(std::tmpfile());
-  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
-  if (file < 0 || nowhere == nullptr) fail("no file for the console", bytes);
-  if (ftruncate(file, 0) != 0 ||
-      pwrite(file, bytes.data(), bytes.size(), 0) !=
-          static_cast<ssize_t>(bytes.size()) ||
-      lseek(file, 0, SEEK_SET) != 0) {
-    fail("the console's input could not be written", bytes);
+/// The 32-bit FNV-1a hash of `bytes`.
+std::uint32_t fnv1a(std::string_view bytes) {
+  std::uint32_t hash = 2166136261U;
+  for (const char byte : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619U;
   }
-  StdioConsole console(file, nowhere, stderr, keyPressed);
+  return hash;
+}
+
+/// The input that readPiece gives the console, and how far it has read.
+struct MemoryInput {
+  std::string_view bytes;
+  std::size_t next;
+  int longestPiece;
+};
+MemoryInput memoryInput;
+
+/// The console's read (terminal.h's readInput) from memoryInput.
+int readPiece(int /*descriptor*/, unsigned char* buffer, int size) {
+  const std::size_t count =
+      std::min({memoryInput.bytes.size() - memoryInput.next,
+                static_cast<std::size_t>(size),
+                static_cast<std::size_t>(memoryInput.longestPiece)});
+  std::copy_n(memoryInput.bytes.data() + memoryInput.next, count, buffer);
+  memoryInput.next += count;
+  return static_cast<int>(count);
+}
+
+/// Reads `bytes` through the program's console, in pieces of at most
+/// `longestPiece` bytes, and checks that it gives one character for every
+/// key that the grammar finds in them, one byte at a time as a reader must
+/// (each key takes what it accepts, and the byte it refuses begins the next),
+/// and that each is its key's first byte. A byte lost or read twice, at the
+/// end of a read, of the console's buffer or elsewhere, would shift the keys
+/// after it.
+void checkConsoleKeys(std::string_view bytes, int longestPiece) {
+  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+  if (nowhere == nullptr) fail("no output for the console", bytes);
+  memoryInput = {bytes, 0, longestPiece};
+  StdioConsole console(0, nowhere, stderr, keyPressed, readPiece);
   std::size_t next = 0;
   while (next < bytes.size()) {
     const auto first = static_cast<unsigned char>(bytes[next++]);
@@ -322,11 +248,17 @@ void checkConsoleKeys(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  checkConsoleKeys(bytes);
-  // Filling the buffer costs many times a game, so only one input in
-  // kBufferCrossingShare does it, chosen by its first byte.
-  if (size > 0 && data[0] % kBufferCrossingShare == 0) {
-    checkConsoleKeys(repeatedPast(bytes, StdioConsole::kBufferSize));
+  // The first byte chooses the length of the pieces.
+  const int longestPiece =
+      size > 0 ? 1 + data[0] * kLongestPiece / (UCHAR_MAX + 1) : kLongestPiece;
+  checkConsoleKeys(bytes, longestPiece);
+  // Filling the buffer costs many times a game, so only a few inputs do it,
+  // chosen by a hash of the whole input: the inputs that fill it reach code
+  // that others do not, and a choice by any one byte would have the fuzzer
+  // keep that byte in most of what it tries.
+  if (fnv1a(bytes) % kBufferCrossingShare == 0) {
+    checkConsoleKeys(repeatedPast(bytes, StdioConsole::kBufferSize),
+                     StdioConsole::kBufferSize);
   }
 
   std::uint32_t seconds = 0;
@@ -340,9 +272,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                size - inputStart);
 
   const int failingWrite = size > kClockBytes ? data[kClockBytes] >> 1 : 0;
-  FuzzConsole console(input, terminalPauses, failingWrite);
+  // Kept from one input to the next, so that no input allocates them anew
+  // or sets up the console's own buffer on the stack.
+  static std::optional<MemoryConsole> playedConsole;
+  MemoryConsole& console = playedConsole.emplace(input, 0, failingWrite);
+  if (terminalPauses) console.takeKeysAtPauses();
+  static std::vector<char> outputBuffer;
+  static std::vector<MemoryConsole::Read> readLog;
+  const std::size_t allowance =
+      kOneGameAllowance + kAllowancePerByte * input.size();
+  outputBuffer.resize(std::max(outputBuffer.size(), allowance));
+  readLog.resize(std::max(readLog.size(), input.size()));
+  console.writeInto({outputBuffer.data(), allowance});
+  console.logReadsInto(readLog);
   FixedClock clock(static_cast<std::int64_t>(seconds));
   const int status = runGame(console, clock);
+  if (console.callsAfterOutputFailed() > 1) {
+    fail("the game goes on reading after its output failed", console.output());
+  }
 
   const std::string_view output = console.output();
   // What was written before the failure is cut off anywhere; the rest of

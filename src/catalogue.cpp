@@ -183,8 +183,7 @@ constexpr Entry kEntries[] = {
      'b'},
 };
 
-static_assert(std::size(kEntries) ==
-                  kLastQuestionNumber - kFirstQuestionNumber + 1,
+static_assert(std::size(kEntries) == kQuestionCount,
               "every question number needs exactly one entry");
 
 constexpr bool fits(const char* text, std::size_t fieldSize) {

@@ -26,9 +26,10 @@ constexpr char kInstructions[] =
     "In order \nto get the points you must answer as many questions right as "
     "possible.  \nAnd now that you have read the instructions lets get "
     "going!!!\n\n\n\n\n";
-constexpr char kGameStart[] =
-    "\n\n\n\n\nYou will now have to answer a total of 20 questions. Lets see "
-    "how well you do!\n";
+// The number of questions goes between these two.
+constexpr char kGameStartOpening[] =
+    "\n\n\n\n\nYou will now have to answer a total of ";
+constexpr char kGameStartClosing[] = " questions. Lets see how well you do!\n";
 constexpr char kBannerOpening[] = "\n\n*****************QUESTION #";
 constexpr char kBannerClosing[] = "*****************";
 constexpr char kCorrect[] = "You are correct!\n\nYou now have ";
@@ -147,10 +148,9 @@ int runGame(Console& console, Clock& clock) {
   }
 
   std::srand(static_cast<unsigned>(clock.now()));
-  const int lowestQuestionNumber = kFirstQuestionNumber;
-  const int highestQuestionNumber = kLastQuestionNumber;
-  const int drawRange = highestQuestionNumber - lowestQuestionNumber + 1;
-  console.write(kGameStart);
+  console.write(kGameStartOpening);
+  writeNumber(console, kTurnCount);
+  console.write(kGameStartClosing);
   if (!console.pause()) return stopEarly(console, kExitUnfinished);
 
   int score = 0;
@@ -161,7 +161,7 @@ int runGame(Console& console, Clock& clock) {
     console.write(kBannerClosing);
 
     const int questionNumber =
-        (std::rand() / 100) % drawRange + lowestQuestionNumber;
+        (std::rand() / 100) % kQuestionCount + kFirstQuestionNumber;
     loadQuestion(questionNumber, question);
     console.write("\n");
     question.display(console);
@@ -173,7 +173,7 @@ int runGame(Console& console, Clock& clock) {
     answer =
         static_cast<char>(std::tolower(static_cast<unsigned char>(answer)));
     if (answer == question.answerLetter()) {
-      score += kPointsPerAnswer;
+      score += question.points;
       console.write(kCorrect);
     } else {
       console.write(kWrong);

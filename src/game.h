@@ -4,9 +4,8 @@
 class Clock;
 class Console;
 
-/// The questions one game asks, and the points each right answer is worth.
+/// The questions one game asks.
 constexpr int kTurnCount = 20;
-constexpr int kPointsPerAnswer = 25;
 
 constexpr int kExitSuccess = 0;
 /// The input ended before the game did.

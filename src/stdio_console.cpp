@@ -29,7 +29,7 @@ int StdioConsole::peekByte() {
     if (failed_ || inputEnded_) return kEndOfInput;
     next_ = 0;
     end_ = 0;
-    const int count = readInput(input_, buffer_, kBufferSize - kGivenBackRoom);
+    const int count = read_(input_, buffer_, kBufferSize - kGivenBackRoom);
     if (count < 0) {
       noteInputFailure(errno);
       return kEndOfInput;

@@ -16,10 +16,16 @@ class StdioConsole final : public Console {
   /// The platform's pause (terminal.h). It writes its prompt to standard
   /// output, which is the console's output in the program.
   using PauseFunction = PauseResult (*)();
+  /// Reads the input as readInput (terminal.h) does; the program's is that.
+  using ReadFunction = int (*)(int descriptor, unsigned char* buffer, int size);
 
   StdioConsole(int input, std::FILE* output, std::FILE* errors,
-               PauseFunction pause)
-      : input_(input), output_(output), errors_(errors), pause_(pause) {}
+               PauseFunction pause, ReadFunction read = readInput)
+      : input_(input),
+        output_(output),
+        errors_(errors),
+        pause_(pause),
+        read_(read) {}
 
   int readChar() override;
   void write(const char* text) override;
@@ -50,6 +56,7 @@ class StdioConsole final : public Console {
   std::FILE* output_;
   std::FILE* errors_;
   PauseFunction pause_;
+  ReadFunction read_;
   bool failed_ = false;
   bool inputEnded_ = false;
   unsigned char buffer_[kBufferSize]{};

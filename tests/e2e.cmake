@@ -1,17 +1,43 @@
 # Plays the built program with its standard input from a file and checks what
-# it writes and the status it ends with.
+# it writes and the status it ends with. The texts it expects come from the
+# golden transcript (tests/transcript), whose game the whole_game case plays:
+# byte for byte when FAKETIME_LIBRARY (libfaketime) can stop the program's
+# clock at the transcript's second, and otherwise by its shape.
 #
 #   cmake -DPROGRAM=<ponderoo> [-DEMULATOR=<runner>] [-DWINDOWS=1]
+#         [-DFAKETIME_LIBRARY=<libfaketime.so.1>]
 #         -DCASE=<name> -DWORK_DIR=<dir> -P e2e.cmake
 #
 # WINDOWS says the program is the Windows build, run under Wine: its line
 # breaks come out as CR LF and its pauses are the command interpreter's.
 
-set(title_and_menu
-  "\t\t\t*** PONDEROO ***\n\n\n\tWelcome to \"Ponderoo\" where you must test your \nknowledge of all those movies you love oh so much.\n How well will you do?\n\nWould you like to play the game, read the instructions, or quit? \nP - play\t I - instructions\t Q - quit\n:")
-set(menu_error "Error: Incorrect input, please re-enter your selection\n:")
-set(game_start
-  "\n\n\n\n\nYou will now have to answer a total of 20 questions. Lets see how well you do!\n")
+set(transcript_dir "${CMAKE_CURRENT_LIST_DIR}/transcript")
+file(READ "${transcript_dir}/whole_game.out" transcript)
+file(READ "${transcript_dir}/whole_game.in" transcript_input)
+# The second the transcript's game starts at (the tests' kTestSeed).
+set(transcript_time "2025-12-22 00:00:00")
+set(pause_mark "[pause]\n")
+
+# The transcript opens with the title and the menu, which end at its first
+# colon; then the error for its bad menu key, up to the line that is a colon
+# alone; then the instructions and the game start, each closed by a pause.
+string(FIND "${transcript}" ":" at)
+math(EXPR at "${at} + 1")
+string(SUBSTRING "${transcript}" 0 ${at} title_and_menu)
+string(SUBSTRING "${transcript}" ${at} -1 rest)
+string(FIND "${rest}" "\n:" at)
+math(EXPR at "${at} + 2")
+string(SUBSTRING "${rest}" 0 ${at} menu_error)
+string(FIND "${transcript}" "${pause_mark}" at)
+string(LENGTH "${pause_mark}" mark_length)
+math(EXPR at "${at} + ${mark_length}")
+string(SUBSTRING "${transcript}" ${at} -1 rest)
+string(FIND "${rest}" "${pause_mark}" at)
+string(SUBSTRING "${rest}" 0 ${at} game_start)
+if(NOT menu_error MATCHES "^Error: " OR NOT game_start MATCHES "questions")
+  message(FATAL_ERROR "${transcript_dir}/whole_game.out has lost its shape")
+endif()
+
 if(WINDOWS)
   # Wine's command interpreter writes no line break after its prompt.
   set(pause_prompt "Press any key to continue... ")
@@ -29,8 +55,7 @@ elseif(CASE STREQUAL "end_of_input_mid_game")
   set(input "x\np\na\nb\n")
   set(expected_status 1)
 elseif(CASE STREQUAL "whole_game")
-  string(REPEAT "c\n" 20 answers)
-  set(input "i\n${answers}")
+  set(input "${transcript_input}")
   set(expected_status 0)
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")
@@ -40,8 +65,16 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 set(input_file "${WORK_DIR}/e2e_${CASE}.in")
 set(output_file "${WORK_DIR}/e2e_${CASE}.out")
 file(WRITE "${input_file}" "${input}")
+set(exact FALSE)
+if(CASE STREQUAL "whole_game" AND NOT WINDOWS AND FAKETIME_LIBRARY)
+  set(exact TRUE)
+  set(ENV{LD_PRELOAD} "${FAKETIME_LIBRARY}")
+  set(ENV{FAKETIME} "${transcript_time}")
+  set(ENV{TZ} UTC)
+endif()
 execute_process(
-  COMMAND ${EMULATOR} "${PROGRAM}"
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/bounded_output.sh"
+    ${EMULATOR} "${PROGRAM}"
   INPUT_FILE "${input_file}"
   OUTPUT_FILE "${output_file}"
   RESULT_VARIABLE status)
@@ -133,6 +166,12 @@ elseif(CASE STREQUAL "whole_game")
   endif()
   if(NOT before_pause MATCHES "\n\n\n[^\n]*You scored a total of [0-9]+ [^\n]+$")
     fail("the closing pause does not follow the rating on its line")
+  endif()
+  if(exact)
+    string(REPLACE "${pause_mark}" "${pause_prompt}" expected "${transcript}")
+    if(NOT output STREQUAL expected)
+      fail("the game at the transcript's second is not the transcript, ${transcript_dir}/whole_game.out, with its pauses' prompts")
+    endif()
   endif()
 endif()
 

@@ -3,130 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "catalogue.h"
+#include "fixed_clock.h"
+#include "game_script.h"
+#include "game_texts.h"
+#include "memory_console.h"
 #include "question.h"
-#include "test_console.h"
 
 namespace {
 
-const std::string kTitleAndMenu =
-    "\t\t\t*** PONDEROO ***\n\n\n"
-    "\tWelcome to \"Ponderoo\" where you must test your \n"
-    "knowledge of all those movies you love oh so much.\n"
-    " How well will you do?\n\n"
-    "Would you like to play the game, read the instructions, or quit? \n"
-    "P - play\t I - instructions\t Q - quit\n"
-    ":";
-const std::string kMenuError =
-    "Error: Incorrect input, please re-enter your selection\n:";
-const std::string kInstructions =
-    "\n\nThe objective of this game is to score as many points as possible.  "
-    "In order \n"
-    "to get the points you must answer as many questions right as possible.  "
-    "\n"
-    "And now that you have read the instructions lets get going!!!\n\n\n\n\n";
-const std::string kGameStart =
-    "\n\n\n\n\nYou will now have to answer a total of 20 questions. "
-    "Lets see how well you do!\n";
+const std::string kTitleAndMenuText(kTitleAndMenu);
+const std::string kMenuErrorText(kMenuError);
+const std::string kInstructionsText(kInstructions);
 const std::string kPause = MemoryConsole::kPauseMark;
-
-constexpr std::int64_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
-
-struct Rating {
-  const char* opening;
-  const char* closing;
-};
-
-const Rating kRatings[] = {
-    {"Holy Crap Your Amazing!!! You scored a total of ",
-     " points. What more can I say, you truely have devoted your brain to "
-     "usless information that should not be known"},
-    {"You scored a total of ",
-     " points. Well i must congradulate you on that wicked ass score. You "
-     "truly are amazing, although with this much knowledge im not sure why you "
-     "are spending your time playing a game like this when you could be making "
-     "millions on \"who wants to be a millionaire\""},
-    {"You scored a total of ",
-     " points. Not bad.  On a flow chart you would be right in the middle.  "
-     "Don't have to worry you average.  No better then the next guy. Way to "
-     "go!!!"},
-    {"You scored a total of ",
-     " It is sad that you probably tried to get a good score and ended up with "
-     "this lame score.  Well maybe you'll get some easy questions next time."},
-    {"You scored a total of ",
-     " points. Umm.. I dont know if i should bother typing this, with a score "
-     "like that you must not even be reading the questions. Or else you really "
-     "need to lay off the drugs, cause they aint helping you remember usless "
-     "knowledge!!"},
-    {"Well what can I say, You scored a total of ",
-     " points. Im very disappointed in you, seening as you had atleast a 1 in "
-     "4 "
-     "chance when guessing. Well I think you should go have a hard drink to "
-     "ease the pain of your unknowledgeable life"},
-};
-
-Question catalogueEntry(int number) {
-  Question question;
-  loadQuestion(number, question);
-  return question;
-}
-
-std::string turnUpToPrompt(int turnNumber, int questionNumber) {
-  const Question q = catalogueEntry(questionNumber);
-  return "\n\n*****************QUESTION #" + std::to_string(turnNumber) +
-         "*****************\n" + q.text + "\na. " + q.choiceA + "\nb. " +
-         q.choiceB + "\nc. " + q.choiceC + "\nd. " + q.choiceD +
-         "\nWhich one is it?\n: ";
-}
-
-std::string feedback(bool correct, int score) {
-  return (correct ? "You are correct!\n\nYou now have "
-                  : "How could you get that wrong?!\n\nYou have ") +
-         std::to_string(score) + " points!!! \n\n\n";
-}
-
-/// What the game writes from the game start on when the player's answers, as
-/// the game reads them, are `answers` (at most one a turn; fewer means the
-/// input ends at the next prompt). Returns the final score through `score`.
-std::string expectedTurns(std::int64_t seed, std::string_view answers,
-                          int& score) {
-  const std::array<int, kTurnCount> numbers = drawnQuestions(seed);
-  std::string output = kGameStart + kPause;
-  score = 0;
-  for (std::size_t turn = 0; turn < numbers.size(); ++turn) {
-    output += turnUpToPrompt(static_cast<int>(turn) + 1, numbers[turn]);
-    if (turn == answers.size()) return output + "\n";
-    const auto typed = static_cast<unsigned char>(answers[turn]);
-    const bool correct =
-        std::tolower(typed) == catalogueEntry(numbers[turn]).answerLetter();
-    if (correct) score += kPointsPerAnswer;
-    output += feedback(correct, score);
-  }
-  return output;
-}
-
-/// Answers for a game started at `seed`: the first `correctCount` right, the
-/// rest wrong with another real letter.
-std::string answersWithCorrect(std::int64_t seed, int correctCount) {
-  std::string answers;
-  int turn = 0;
-  for (const int number : drawnQuestions(seed)) {
-    const char right = static_cast<char>(catalogueEntry(number).answerLetter());
-    answers += turn++ < correctCount ? right : (right == 'a' ? 'b' : 'a');
-  }
-  return answers;
-}
-
-std::string oneAnswerPerLine(std::string_view answers) {
-  std::string lines;
-  for (const char answer : answers) (lines += answer) += '\n';
-  return lines;
-}
+constexpr std::int64_t kSeed = kTestSeed;
 
 struct GameRun {
   int status;
@@ -140,7 +34,6 @@ GameRun play(std::string_view input, std::int64_t seed = kSeed,
   MemoryConsole console(input, failingPause);
   FixedClock clock(seed);
   const int status = runGame(console, clock);
-  EXPECT_FALSE(console.overflowed());
   return {status, std::string(console.output()), console.pauses(),
           clock.readings()};
 }
@@ -158,16 +51,17 @@ TEST(GameTest, RatingFollowsTheScore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.correct);
-    const std::string answers = answersWithCorrect(kSeed, c.correct);
+    const std::string answers = answersWithRight(kSeed, c.correct);
     const GameRun run = play("p\n" + oneAnswerPerLine(answers));
 
     int score = -1;
     const std::string turns = expectedTurns(kSeed, answers, score);
     ASSERT_EQ(score, c.score);
     const Rating& rating = kRatings[c.ratingRow];
-    EXPECT_EQ(run.output, kTitleAndMenu + turns + rating.opening +
-                              std::to_string(c.score) + rating.closing +
-                              kPause);
+    EXPECT_EQ(run.output, kTitleAndMenuText + turns +
+                              std::string(rating.opening) +
+                              std::to_string(c.score) +
+                              std::string(rating.closing) + kPause);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.pauses, 2);
     EXPECT_EQ(run.clockReadings, 1);
@@ -175,7 +69,7 @@ TEST(GameTest, RatingFollowsTheScore) {
 }
 
 TEST(GameTest, FourthRatingShowsTheScoreWithoutTheWordPoints) {
-  const GameRun run = play("p\n" + answersWithCorrect(kSeed, 9));
+  const GameRun run = play("p\n" + answersWithRight(kSeed, 9));
   const std::string ending =
       "You scored a total of 225 It is sad that you probably tried";
   EXPECT_NE(run.output.find(ending), std::string::npos);
@@ -183,7 +77,7 @@ TEST(GameTest, FourthRatingShowsTheScoreWithoutTheWordPoints) {
 
 TEST(GameTest, MenuAnswersEachChoice) {
   const std::string firstPrompt =
-      kGameStart + kPause + turnUpToPrompt(1, drawnQuestions(kSeed)[0]) + "\n";
+      gameStart() + kPause + questionShown(1, drawnQuestions(kSeed)[0]) + "\n";
   struct Case {
     const char* name;
     std::string input;
@@ -200,29 +94,29 @@ TEST(GameTest, MenuAnswersEachChoice) {
       {"P plays", "P\n", firstPrompt, 1, 1},
       {"blank lines are skipped", "\n\n \t\v\f\r\n  p\n", firstPrompt, 1, 1},
       {"i shows the instructions once", "i\n",
-       kInstructions + kPause + firstPrompt, 1, 2},
+       kInstructionsText + kPause + firstPrompt, 1, 2},
       {"I shows the instructions once", "I\n",
-       kInstructions + kPause + firstPrompt, 1, 2},
-      {"x and p on one line", "xp\n", kMenuError + firstPrompt, 1, 1},
-      {"0 asks again", "0\n", kMenuError + "\n", 0, 0},
+       kInstructionsText + kPause + firstPrompt, 1, 2},
+      {"x and p on one line", "xp\n", kMenuErrorText + firstPrompt, 1, 1},
+      {"0 asks again", "0\n", kMenuErrorText + "\n", 0, 0},
       {"each bad character is reported", "0 ?\nz\np",
-       kMenuError + kMenuError + kMenuError + firstPrompt, 1, 1},
+       kMenuErrorText + kMenuErrorText + kMenuErrorText + firstPrompt, 1, 1},
       {"bytes above 0x7f are bad choices", "\x80\xff\xd0p",
-       kMenuError + kMenuError + kMenuError + firstPrompt, 1, 1},
+       kMenuErrorText + kMenuErrorText + kMenuErrorText + firstPrompt, 1, 1},
       {"a NUL byte is a bad choice", std::string("\0p", 2),
-       kMenuError + firstPrompt, 1, 1},
+       kMenuErrorText + firstPrompt, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GameRun run = play(c.input);
-    EXPECT_EQ(run.output, kTitleAndMenu + c.afterMenu);
+    EXPECT_EQ(run.output, kTitleAndMenuText + c.afterMenu);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.pauses, c.pauses);
   }
 }
 
 TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
-  const std::string right = answersWithCorrect(kSeed, kTurnCount);
+  const std::string right = answersWithRight(kSeed, kTurnCount);
   std::string upper;
   for (const char letter : right)
     upper += static_cast<char>(letter - 'a' + 'A');
@@ -248,20 +142,20 @@ TEST(GameTest, AnswersAreReadOneCharacterAtATime) {
     int score = -1;
     const std::string turns = expectedTurns(kSeed, c.answers, score);
     ASSERT_EQ(run.output.substr(0, kTitleAndMenu.size() + turns.size()),
-              kTitleAndMenu + turns);
+              kTitleAndMenuText + turns);
     EXPECT_EQ(run.status, 0);
   }
 }
 
 TEST(GameTest, EndOfInputMidGameEndsTheRunUnfinished) {
-  const std::string answers = answersWithCorrect(kSeed, kTurnCount);
+  const std::string answers = answersWithRight(kSeed, kTurnCount);
   for (const std::size_t answered : {0u, 1u, 5u, 19u}) {
     SCOPED_TRACE(answered);
     const GameRun run =
         play("p\n" + oneAnswerPerLine(answers.substr(0, answered)));
     int score = -1;
     EXPECT_EQ(run.output,
-              kTitleAndMenu +
+              kTitleAndMenuText +
                   expectedTurns(kSeed, answers.substr(0, answered), score));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.pauses, 1);
@@ -270,10 +164,10 @@ TEST(GameTest, EndOfInputMidGameEndsTheRunUnfinished) {
 
 TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
   const std::string answers =
-      oneAnswerPerLine(answersWithCorrect(kSeed, kTurnCount));
+      oneAnswerPerLine(answersWithRight(kSeed, kTurnCount));
   int score = -1;
   const std::string wholeGame =
-      expectedTurns(kSeed, answersWithCorrect(kSeed, kTurnCount), score);
+      expectedTurns(kSeed, answersWithRight(kSeed, kTurnCount), score);
   struct Case {
     const char* name;
     std::string input;
@@ -282,22 +176,23 @@ TEST(GameTest, APauseThatFindsTheInputGoneEndsTheRun) {
     int status;
   };
   const Case cases[] = {
-      {"after the instructions", "i\n" + answers, 1, kInstructions + "\n", 1},
-      {"after the game start", "p\n" + answers, 1, kGameStart + "\n", 1},
+      {"after the instructions", "i\n" + answers, 1, kInstructionsText + "\n",
+       1},
+      {"after the game start", "p\n" + answers, 1, gameStart() + "\n", 1},
       {"at the closing pause", "p\n" + answers, 2,
-       wholeGame + kRatings[0].opening + "500" + kRatings[0].closing + "\n", 0},
+       wholeGame + ratingText(500) + "\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GameRun run = play(c.input, kSeed, c.failingPause);
-    EXPECT_EQ(run.output, kTitleAndMenu + c.afterMenu);
+    EXPECT_EQ(run.output, kTitleAndMenuText + c.afterMenu);
     EXPECT_EQ(run.status, c.status);
   }
 }
 
 TEST(GameTest, OutputThatFailsStopsTheGameAtOnce) {
   const std::string answers =
-      oneAnswerPerLine(answersWithCorrect(kSeed, kTurnCount));
+      oneAnswerPerLine(answersWithRight(kSeed, kTurnCount));
   // The output fails at each write in turn: before every read and pause of a
   // whole game, and at the line end that closes a run whose input ended.
   for (const std::string& input : {"i\n" + answers, std::string("p\nab")}) {
@@ -381,9 +276,11 @@ TEST(GameTest, AQuestionThatComesTwiceIsScoredEachTime) {
   }
   ASSERT_NE(repeated, 0) << "no seed below 1000 repeats a question";
   --seed;
-  const GameRun run = play(
-      "p\n" + oneAnswerPerLine(answersWithCorrect(seed, kTurnCount)), seed);
-  const std::string text = catalogueEntry(repeated).text;
+  const GameRun run =
+      play("p\n" + oneAnswerPerLine(answersWithRight(seed, kTurnCount)), seed);
+  Question entry{};
+  loadQuestion(repeated, entry);
+  const std::string text = entry.text;
   const std::size_t first = run.output.find(text);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(run.output.find(text, first + 1), std::string::npos);

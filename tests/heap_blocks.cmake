@@ -16,10 +16,11 @@ set(log "${WORK_DIR}/heap_blocks.log")
 # With the clean-up at exit turned off every block is still there at the end,
 # so valgrind lists each one with the calls that allocated it.
 execute_process(
-  COMMAND "${VALGRIND}" --run-libc-freeres=no --run-cxx-freeres=no
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/bounded_output.sh"
+    "${VALGRIND}" --run-libc-freeres=no --run-cxx-freeres=no
     --leak-check=full --show-leak-kinds=all --log-file=${log} "${PROGRAM}"
   INPUT_FILE "${INPUT}"
-  OUTPUT_QUIET
+  OUTPUT_FILE "${WORK_DIR}/heap_blocks.out"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the game ended with status ${status}")

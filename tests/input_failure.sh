@@ -13,6 +13,8 @@ set -u
 case_name=$1
 work_dir=$2
 shift 2
+# The program's files are bounded, so that one that writes without end stops.
+bounded_output="$(dirname "$0")/bounded_output.sh"
 
 mkdir -p "$work_dir"
 errors="$work_dir/errors"
@@ -21,7 +23,7 @@ output="$work_dir/output"
 message_start="ponderoo: cannot read standard input:"
 case $case_name in
 directory)
-  "$@" <"$work_dir" >"$output" 2>"$errors"
+  sh "$bounded_output" "$@" <"$work_dir" >"$output" 2>"$errors"
   status=$?
   expected_errors="$message_start Is a directory"
   ;;
@@ -29,7 +31,7 @@ closed)
   # Without the builder's preloaded library, if any (libfaketime, to move
   # the clock): a file it opens would land on the closed descriptor, and the
   # game would read that.
-  env -u LD_PRELOAD "$@" <&- >"$output" 2>"$errors"
+  env -u LD_PRELOAD sh "$bounded_output" "$@" <&- >"$output" 2>"$errors"
   status=$?
   expected_errors="$message_start Bad file descriptor"
   ;;

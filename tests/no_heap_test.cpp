@@ -14,11 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
+#include "fixed_clock.h"
 #include "game.h"
-#include "question.h"
+#include "game_script.h"
+#include "game_texts.h"
+#include "memory_console.h"
 #include "stdio_console.h"
-#include "test_console.h"
 
 namespace {
 
@@ -127,8 +128,7 @@ void operator delete[](void* block, std::align_val_t /*alignment*/,
 
 namespace {
 
-constexpr std::int64_t kSeed = 1'766'361'600;  // 2025-12-22, midnight UTC
-constexpr std::string_view kTitleStart = "\t\t\t*** PONDEROO ***\n";
+constexpr std::int64_t kSeed = kTestSeed;
 
 /// Counts the allocations and releases made while it is alive.
 class AllocationWatch {
@@ -146,18 +146,10 @@ class AllocationWatch {
 void* volatile keptBlock;
 char volatile keptChar;
 
-/// The twenty answers of a game started at `seed`, one a line: all right, or
-/// all wrong with another real letter.
-std::string answers(std::int64_t seed, bool right) {
-  std::string lines;
-  for (const int number : drawnQuestions(seed)) {
-    Question question{};
-    loadQuestion(number, question);
-    const char letter = static_cast<char>(question.answerLetter());
-    lines += right ? letter : (letter == 'a' ? 'b' : 'a');
-    lines += '\n';
-  }
-  return lines;
+/// The answers of a whole game started at kSeed, one a line: all right, or
+/// all wrong.
+std::string answers(bool right) {
+  return oneAnswerPerLine(answersWithRight(kSeed, right ? kTurnCount : 0));
 }
 
 struct CountedGame {
@@ -196,8 +188,8 @@ TEST(NoHeapTest, TheWatchSeesAllocationsHereAndInTheRunTimeLibrary) {
 }
 
 TEST(NoHeapTest, WholeGamesAllocateNothing) {
-  const std::string rightAnswers = answers(kSeed, true);
-  const std::string wrongAnswers = answers(kSeed, false);
+  const std::string rightAnswers = answers(true);
+  const std::string wrongAnswers = answers(false);
   struct Case {
     const char* name;
     std::string input;
@@ -227,8 +219,7 @@ TEST(NoHeapTest, WholeGamesAllocateNothing) {
     EXPECT_EQ(game.allocations, 0);
     EXPECT_EQ(game.releases, 0);
     EXPECT_EQ(game.status, c.status);
-    EXPECT_FALSE(console.overflowed());
-    EXPECT_EQ(console.output().substr(0, kTitleStart.size()), kTitleStart);
+    EXPECT_EQ(console.output().substr(0, kTitleAndMenu.size()), kTitleAndMenu);
   }
 }
 
@@ -240,7 +231,7 @@ TEST(NoHeapTest, AWholeGameOverTheStdioConsoleAllocatesNothing) {
   std::FILE* output = std::tmpfile();
   ASSERT_NE(input, nullptr);
   ASSERT_NE(output, nullptr);
-  const std::string script = "i\n" + answers(kSeed, true);
+  const std::string script = "i\n" + answers(true);
   std::fwrite(script.data(), 1, script.size(), input);
   std::rewind(input);
   MemoryConsole sameGame(script);

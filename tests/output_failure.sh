@@ -14,6 +14,8 @@ set -u
 case_name=$1
 work_dir=$2
 shift 2
+# The program's files are bounded, so that one that writes without end stops.
+bounded_output="$(dirname "$0")/bounded_output.sh"
 
 mkdir -p "$work_dir"
 input="$work_dir/input"
@@ -24,7 +26,7 @@ printf 'i\n' >"$input"
 message_start="ponderoo: cannot write to standard output:"
 case $case_name in
 full)
-  "$@" <"$input" >/dev/full 2>"$errors"
+  sh "$bounded_output" "$@" <"$input" >/dev/full 2>"$errors"
   status=$?
   expected_errors="$message_start No space left on device"
   ;;
@@ -32,7 +34,7 @@ closed)
   # Without the builder's preloaded library, if any (libfaketime, to move
   # the clock): a file it opens would land on the closed descriptor, and the
   # game's writes would go there.
-  env -u LD_PRELOAD "$@" <"$input" >&- 2>"$errors"
+  env -u LD_PRELOAD sh "$bounded_output" "$@" <"$input" >&- 2>"$errors"
   status=$?
   expected_errors="$message_start Bad file descriptor"
   ;;
@@ -48,7 +50,7 @@ broken_pipe | broken_pipe_default_signal)
   rm -f "$keys"
   mkfifo "$keys"
   {
-    env "$signal_option" "$@" <"$keys" 2>"$errors"
+    env "$signal_option" sh "$bounded_output" "$@" <"$keys" 2>"$errors"
     echo $? >"$work_dir/status"
   } | {
     exec <&-

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "test_console.h"
+#include "memory_console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "fixed_clock.h"
 #include "game.h"
-#include "test_console.h"
 
 namespace {
 
