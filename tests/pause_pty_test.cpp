@@ -30,7 +30,8 @@
 #include <thread>
 
 #include "catalogue.h"
-#include "question.h"
+#include "game_script.h"
+#include "game_texts.h"
 
 namespace {
 
@@ -49,13 +50,33 @@ constexpr milliseconds kSettling{100};
 // test here, instead of filling the test's memory.
 constexpr size_t kScreenLimit = size_t{1} << 20;
 
+// The pause's own prompt, which the game's other texts do not hold.
 constexpr char kPrompt[] = "Press any key to continue . . . ";
+
+// `text` as a terminal shows it: its output turns each line feed into a
+// carriage return and a line feed.
+std::string onTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+// Turn `turn`'s banner, as the terminal shows it.
+std::string bannerOf(int turn) {
+  return onTerminal(std::string(kBannerOpening) + std::to_string(turn) +
+                    std::string(kBannerClosing));
+}
+
+const std::string kAnswerPromptShown = onTerminal(kAnswerPrompt);
+const std::string kMenuShown = onTerminal(kTitleAndMenu);
+const std::string kMenuErrorShown = onTerminal(kMenuError);
 // What follows the prompt when the pause has consumed its key silently: its
 // own line break, then the first question's banner.
-constexpr char kPromptThenFirstQuestion[] =
-    "Press any key to continue . . . \r\n\r\n\r\n"
-    "*****************QUESTION #1*****************";
-constexpr char kAnswerPrompt[] = "Which one is it?\r\n: ";
+const std::string kPromptThenFirstQuestion =
+    std::string(kPrompt) + "\r\n" + bannerOf(1);
 
 // The game, started through the emulator that runs a cross build's programs.
 #ifdef PONDEROO_EMULATOR
@@ -322,9 +343,12 @@ class PlayedGame {
     if (pause != Pause::kClosing) return true;
     // Twenty answers on one line take the game to its end.
     type("k");
-    const size_t firstQuestion = waitFor("Which one is it?");
+    // Up to its line break, which a file holds without a carriage return.
+    const size_t firstQuestion =
+        waitFor(std::string(kAnswerPrompt.substr(0, kAnswerPrompt.find('\n'))));
     type(std::string(20, 'a') + "\r");
-    const size_t rating = waitFor("You scored a total of ", firstQuestion);
+    const size_t rating =
+        waitFor(std::string(kFinalScoreOpening), firstQuestion);
     return firstQuestion != std::string::npos && rating != std::string::npos &&
            waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
   }
@@ -662,17 +686,17 @@ class PlayedGame {
 // pause's key answers a question. The answer is edited with Backspace, which
 // shows that the terminal is back in line mode.
 void expectOneAnswerTaken(PlayedGame& game, size_t from) {
-  const size_t firstPrompt = game.waitFor(kAnswerPrompt, from);
+  const size_t firstPrompt = game.waitFor(kAnswerPromptShown, from);
   ASSERT_NE(firstPrompt, std::string::npos);
   EXPECT_TRUE(game.staysQuiet()) << "the first question did not wait";
   game.type(
       "x\x7f"
       "a\r");
   const size_t secondPrompt =
-      game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", firstPrompt));
+      game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), firstPrompt));
   ASSERT_NE(secondPrompt, std::string::npos);
   EXPECT_TRUE(game.staysQuiet());
-  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+  EXPECT_EQ(game.screen().find(bannerOf(3)), std::string::npos)
       << "more than one answer taken:\n"
       << game.screen().substr(from);
 }
@@ -682,33 +706,30 @@ void expectOneAnswerTaken(PlayedGame& game, size_t from) {
 // the verdict's line ends, or npos.
 size_t expectAnsweredWith(PlayedGame& game, int turn, char letter,
                           size_t from) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) when a
-  // literal is put in front of a temporary string.
-  std::string banner = "QUESTION #";
-  banner += std::to_string(turn);
-  banner += "*****************\r\n";
-  const size_t textStart = game.waitFor(banner, from);
-  if (textStart == std::string::npos) return std::string::npos;
-  const size_t lineEnd = game.waitFor("\r\n", textStart);
-  if (lineEnd == std::string::npos) return std::string::npos;
-  const size_t textEnd = lineEnd - 2;
-  const std::string text = game.screen().substr(textStart, textEnd - textStart);
-  char answer = '\0';
+  const size_t bannerEnd = game.waitFor(bannerOf(turn), from);
+  if (bannerEnd == std::string::npos) return std::string::npos;
+  const size_t shownEnd = game.waitFor(kAnswerPromptShown, bannerEnd);
+  if (shownEnd == std::string::npos) return std::string::npos;
+  const size_t bannerStart = bannerEnd - bannerOf(turn).size();
+  const std::string shown =
+      game.screen().substr(bannerStart, shownEnd - bannerStart);
+  int asked = 0;
   for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;
        ++number) {
-    Question entry{};
-    loadQuestion(number, entry);
-    if (text == entry.text) answer = entry.answer;
+    if (shown == onTerminal(questionShown(turn, number))) asked = number;
   }
-  EXPECT_NE(answer, '\0') << "no entry asks \"" << text << "\"";
-  const size_t verdictEnd = game.waitFor(" points!!! ", textEnd);
-  if (verdictEnd == std::string::npos) return std::string::npos;
-  const char* verdict =
-      answer == letter ? "You are correct!" : "How could you get that wrong?!";
-  const std::string shown = game.screen().substr(textEnd, verdictEnd - textEnd);
-  EXPECT_NE(shown.find(verdict), std::string::npos)
-      << "the verdict on question " << turn << ", whose answer is " << answer
-      << ", is not the one that " << letter << " earns:" << shown;
+  EXPECT_NE(asked, 0) << "no entry is shown as:\n" << shown;
+  const std::string scoreClosing = onTerminal(kScoreClosing);
+  const size_t verdictEnd = game.waitFor(scoreClosing, shownEnd);
+  if (verdictEnd == std::string::npos || asked == 0) return verdictEnd;
+  const bool right = rightAnswer(asked) == letter;
+  const std::string given =
+      game.screen().substr(shownEnd, verdictEnd - shownEnd);
+  EXPECT_NE(given.find(onTerminal(right ? kCorrect : kWrong)),
+            std::string::npos)
+      << "the verdict on question " << turn << ", whose answer is "
+      << rightAnswer(asked) << ", is not the one that " << letter
+      << " earns:" << given;
   return verdictEnd;
 }
 
@@ -723,7 +744,7 @@ TEST(PausePtyTest, WaitsForAKeyInKeyModeWithoutEchoingIt) {
   game.type("k");
   const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
   ASSERT_NE(pauseEnd, std::string::npos);
-  game.waitFor(kAnswerPrompt, pauseEnd);
+  game.waitFor(kAnswerPromptShown, pauseEnd);
   EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
 }
 
@@ -778,9 +799,9 @@ void expectTheAnswerAfterTheKeyAnswersFirst(const std::string& key,
   const size_t answered =
       expectAnsweredWith(game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
   ASSERT_NE(answered, std::string::npos);
-  game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
+  game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), answered));
   EXPECT_TRUE(game.staysQuiet());
-  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+  EXPECT_EQ(game.screen().find(bannerOf(3)), std::string::npos)
       << "more than one answer taken:\n"
       << game.screen().substr(pauseEnd);
 }
@@ -851,17 +872,6 @@ struct Outcome {
          << "wait status " << status << ", exit status " << WEXITSTATUS(status);
 }
 
-constexpr char kMenuError[] =
-    "Error: Incorrect input, please re-enter your selection\r\n:";
-
-// Where the question after turn `turn` begins to be shown.
-std::string bannerOf(int turn) {
-  std::string banner = "QUESTION #";
-  banner += std::to_string(turn);
-  banner += '*';
-  return banner;
-}
-
 // At the menu and at an answer, in line mode: a key that sends several bytes
 // is one character, one menu error or one answer. A byte that begins no
 // complete key is one character, and the byte that broke it is the next.
@@ -885,15 +895,15 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
     SCOPED_TRACE(c.name);
     {
       PlayedGame game;
-      const size_t menu = game.waitFor("Q - quit\r\n:");
+      const size_t menu = game.waitFor(kMenuShown);
       game.type(c.key + "\r");
       size_t at = menu;
       for (int i = 0; i < c.characters && at != std::string::npos; ++i) {
-        at = game.waitFor(kMenuError, at);
+        at = game.waitFor(kMenuErrorShown, at);
       }
       ASSERT_NE(at, std::string::npos);
       EXPECT_TRUE(game.staysQuiet());
-      EXPECT_EQ(game.screen().find(kMenuError, at), std::string::npos)
+      EXPECT_EQ(game.screen().find(kMenuErrorShown, at), std::string::npos)
           << "the menu error written more than " << c.characters << " times";
       game.type("q\r");
       EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
@@ -902,12 +912,12 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
       PlayedGame game;
       ASSERT_TRUE(game.reach(Pause::kFirst));
       game.type("k");
-      const size_t firstPrompt =
-          game.waitFor(kAnswerPrompt, game.waitFor(kPromptThenFirstQuestion));
+      const size_t firstPrompt = game.waitFor(
+          kAnswerPromptShown, game.waitFor(kPromptThenFirstQuestion));
       ASSERT_NE(firstPrompt, std::string::npos);
       game.type(c.key + "\r");
       ASSERT_NE(
-          game.waitFor(kAnswerPrompt,
+          game.waitFor(kAnswerPromptShown,
                        game.waitFor(bannerOf(c.characters + 1), firstPrompt)),
           std::string::npos);
       EXPECT_TRUE(game.staysQuiet());
@@ -922,7 +932,7 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
 // menu, the pause and the answers wait for the player all the same.
 TEST(PausePtyTest, ANonBlockingTerminalIsWaitedOn) {
   PlayedGame game(nonBlocking());
-  const size_t menu = game.waitFor("Q - quit\r\n:");
+  const size_t menu = game.waitFor(kMenuShown);
   ASSERT_NE(menu, std::string::npos);
   EXPECT_TRUE(game.staysQuiet()) << "the menu did not wait";
   game.type("p\r");
@@ -986,9 +996,11 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
   };
   // The pause ends its line, and the console another before its message.
   const std::string pauseEnd = std::string(kPrompt) + "\n\n";
+  const std::string menuEnd = std::string(kTitleAndMenu) + "\n";
+  const std::string answerEnd = std::string(kAnswerPrompt) + "\n";
   const Case cases[] = {
-      {"at the menu", std::nullopt, false, "Q - quit\n:\n"},
-      {"at the first answer", std::nullopt, true, "Which one is it?\n: \n"},
+      {"at the menu", std::nullopt, false, menuEnd.c_str()},
+      {"at the first answer", std::nullopt, true, answerEnd.c_str()},
       {"at the pause after the instructions", Pause::kInstructions, false,
        pauseEnd.c_str()},
       {"at the pause before the first question", Pause::kFirst, false,
@@ -1007,9 +1019,9 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
       ASSERT_TRUE(game.reach(Pause::kFirst));
       game.type("k");
       // The output goes to a file, with no carriage returns.
-      ASSERT_NE(game.waitFor("Which one is it?\n: "), std::string::npos);
+      ASSERT_NE(game.waitFor(std::string(kAnswerPrompt)), std::string::npos);
     } else {
-      ASSERT_NE(game.waitFor("Q - quit\n:"), std::string::npos);
+      ASSERT_NE(game.waitFor(std::string(kTitleAndMenu)), std::string::npos);
     }
     EXPECT_TRUE(game.staysQuiet());
     game.hangUp();
@@ -1244,8 +1256,7 @@ TEST(PausePtyTest, AKeyAroundAStopIsTaken) {
       ASSERT_TRUE(game.waitForKeyMode());
       game.type(c.typedOnceBack);
     }
-    const size_t pauseEnd = game.waitFor(
-        "\r\n\r\n\r\n*****************QUESTION #1*****************");
+    const size_t pauseEnd = game.waitFor("\r\n" + bannerOf(1));
     ASSERT_NE(pauseEnd, std::string::npos);
     expectOneAnswerTaken(game, pauseEnd);
   }
@@ -1363,10 +1374,11 @@ TEST(PausePtyTest, APromptCutShortByASignalIsWrittenAgain) {
   EXPECT_EQ(game.screen().find(kPrompt, prompted), std::string::npos)
       << "the prompt shown twice";
   game.type("k");
-  const size_t firstQuestion = game.waitFor(kAnswerPrompt, prompted);
+  const size_t firstQuestion = game.waitFor(kAnswerPromptShown, prompted);
   ASSERT_NE(firstQuestion, std::string::npos);
   game.type(std::string(20, 'a') + "\r");
-  const size_t rating = game.waitFor("You scored a total of ", firstQuestion);
+  const size_t rating =
+      game.waitFor(std::string(kFinalScoreOpening), firstQuestion);
   ASSERT_NE(rating, std::string::npos);
   ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
   ASSERT_TRUE(game.waitForKeyMode());
@@ -1389,8 +1401,9 @@ TEST(PausePtyTest, ANulThatEndsAnUnfinishedKeyIsKept) {
   const size_t answered =
       expectAnsweredWith(game, 1, '\0', game.screen().rfind(kPrompt, pauseEnd));
   ASSERT_NE(answered, std::string::npos);
-  EXPECT_NE(game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered)),
-            std::string::npos);
+  EXPECT_NE(
+      game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), answered)),
+      std::string::npos);
 }
 
 // The pause's handlers are its own: once it has ended, Ctrl-Z and `fg` at an
@@ -1400,7 +1413,7 @@ TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
   ASSERT_TRUE(game.reach(Pause::kFirst));
   game.type("k");
   const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
-  const size_t answerPrompt = game.waitFor(kAnswerPrompt, pauseEnd);
+  const size_t answerPrompt = game.waitFor(kAnswerPromptShown, pauseEnd);
   ASSERT_NE(answerPrompt, std::string::npos);
   game.type("\x1a");
   EXPECT_EQ(game.waitForStop(), SIGTSTP);
@@ -1410,7 +1423,7 @@ TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
   game.resume(ShellCommand::kForeground);
   EXPECT_TRUE(game.staysQuiet()) << "the question did not wait on";
   game.type(std::string(20, 'a') + "\r");
-  const size_t rating = game.waitFor("You scored a total of ", pauseEnd);
+  const size_t rating = game.waitFor(std::string(kFinalScoreOpening), pauseEnd);
   ASSERT_NE(rating, std::string::npos);
   ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
   ASSERT_TRUE(game.waitForKeyMode());
@@ -1440,12 +1453,10 @@ TEST(PausePtyTest, KeysTypedAheadOfThePause) {
     game.type("k");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
     ASSERT_NE(pauseEnd, std::string::npos);
-    const std::string waiting =
-        "QUESTION #" + std::to_string(c.answersTaken + 1) + "*";
-    const std::string beyond =
-        "QUESTION #" + std::to_string(c.answersTaken + 2) + "*";
+    const std::string waiting = bannerOf(c.answersTaken + 1);
+    const std::string beyond = bannerOf(c.answersTaken + 2);
     const size_t pauseStart = game.screen().rfind(kPrompt, pauseEnd);
-    game.waitFor(kAnswerPrompt, game.waitFor(waiting, pauseStart));
+    game.waitFor(kAnswerPromptShown, game.waitFor(waiting, pauseStart));
     EXPECT_TRUE(game.staysQuiet());
     EXPECT_EQ(game.screen().find(beyond), std::string::npos)
         << game.screen().substr(pauseEnd);
