@@ -15,8 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -29,7 +31,7 @@ namespace {
 // A terminal sends the bytes of one key press together, so the rest of a
 // sequence that has begun arrives at once; the wait only allows for a slow
 // link. It is also how long a lone Esc takes to count as a key.
-constexpr long kRestOfKeyTimeoutMs = 100;
+constexpr long long kRestOfKeyTimeoutMs = 100;
 
 constexpr char kPrompt[] = "Press any key to continue . . . ";
 // After a stop the shell has written its job messages below the prompt, and
@@ -47,18 +49,18 @@ void noteContinue(int /*signalNumber*/) { continued = 1; }
 
 struct Handling {
   int signalNumber;
-  void (*handler)(int);
   // Blocked but for the wait and the stops, so that it is seen between the
   // pause's steps. SIGTTOU, which the terminal sends when the game changes
   // it from the background, must interrupt that very change instead.
   bool heldBetweenSteps;
+  void (*handler)(int);
 };
 
 constexpr Handling kHandlings[] = {
-    {SIGINT, noteEnd, true},    {SIGQUIT, noteEnd, true},
-    {SIGTERM, noteEnd, true},   {SIGHUP, noteEnd, true},
-    {SIGTSTP, noteStop, true},  {SIGCONT, noteContinue, true},
-    {SIGTTOU, noteStop, false},
+    {SIGINT, true, noteEnd},    {SIGQUIT, true, noteEnd},
+    {SIGTERM, true, noteEnd},   {SIGHUP, true, noteEnd},
+    {SIGTSTP, true, noteStop},  {SIGCONT, true, noteContinue},
+    {SIGTTOU, false, noteStop},
 };
 constexpr int kHandledCount = static_cast<int>(std::size(kHandlings));
 
@@ -81,29 +83,23 @@ bool writeText(int descriptor, const char* text) {
   return writeAll(descriptor, text, std::strlen(text));
 }
 
-timespec operator-(const timespec& a, const timespec& b) {
-  timespec difference{a.tv_sec - b.tv_sec, a.tv_nsec - b.tv_nsec};
-  if (difference.tv_nsec < 0) {
-    difference.tv_nsec += 1000000000L;
-    --difference.tv_sec;
-  }
-  return difference;
-}
+constexpr long long kMillisecondsPerSecond = 1000;
+constexpr long long kNanosecondsPerMillisecond = 1000000;
+// A wait that has no deadline.
+constexpr long long kNoDeadline = -1;
 
-timespec operator+(const timespec& time, long milliseconds) {
-  timespec later{time.tv_sec + milliseconds / 1000,
-                 time.tv_nsec + (milliseconds % 1000) * 1000000L};
-  if (later.tv_nsec >= 1000000000L) {
-    later.tv_nsec -= 1000000000L;
-    ++later.tv_sec;
-  }
-  return later;
-}
-
-timespec now() {
+/// The monotonic clock's time, in milliseconds.
+long long now() {
   timespec time{};
   clock_gettime(CLOCK_MONOTONIC, &time);
-  return time;
+  return time.tv_sec * kMillisecondsPerSecond +
+         time.tv_nsec / kNanosecondsPerMillisecond;
+}
+
+timespec span(long long milliseconds) {
+  return {static_cast<time_t>(milliseconds / kMillisecondsPerSecond),
+          static_cast<long>(milliseconds % kMillisecondsPerSecond *
+                            kNanosecondsPerMillisecond)};
 }
 
 /// One pause on a terminal: its settings, its signals, and what it still has
@@ -111,8 +107,10 @@ timespec now() {
 class KeyWait {
  public:
   KeyWait(int input, int output, const termios& lineMode)
-      : input_(input), output_(output), lineMode_(lineMode) {
-    keyMode_ = lineMode;
+      : input_(input),
+        output_(output),
+        lineMode_(lineMode),
+        keyMode_(lineMode) {
     keyMode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     // Ctrl-S and Ctrl-Q are keys like the others here, not flow control.
     keyMode_.c_iflag &= ~static_cast<tcflag_t>(IXON);
@@ -172,15 +170,14 @@ class KeyWait {
   /// Waits for one key press and consumes all of it.
   PauseResult run() {
     unsigned char first;
-    if (const auto failure = readByte(first, nullptr)) return *failure;
+    if (const auto failure = readByte(first, kNoDeadline)) return *failure;
     // The rest of a key press comes at once, or not at all: a terminal that
     // does not speak UTF-8 sends no continuation bytes. A failed read ends
     // the key too, and shows again at the game's next read.
     Key key(first);
     unsigned char next;
     while (!key.complete()) {
-      const timespec deadline = now() + kRestOfKeyTimeoutMs;
-      if (readByte(next, &deadline)) break;
+      if (readByte(next, now() + kRestOfKeyTimeoutMs)) break;
       if (!key.take(next)) return PauseResult::keyPressed(next);
     }
     return PauseResult::keyPressed();
@@ -199,18 +196,14 @@ class KeyWait {
   /// Reads one byte, by `deadline` when there is one, acting on the signals
   /// that came before each wait. It ends the pause with a key pressed when
   /// the deadline passes, and with a failure or the end of the input.
-  Outcome readByte(unsigned char& byte, const timespec* deadline) {
+  Outcome readByte(unsigned char& byte, long long deadline) {
     for (;;) {
       if (const Outcome ending = actOnSignals()) return ending;
 
       pollfd input{input_, POLLIN, 0};
-      timespec left{};
-      if (deadline != nullptr) {
-        left = *deadline - now();
-        if (left.tv_sec < 0) left = {0, 0};
-      }
-      const int ready =
-          ppoll(&input, 1, deadline != nullptr ? &left : nullptr, &waiting_);
+      const timespec left = span(std::max(0LL, deadline - now()));
+      const int ready = ppoll(
+          &input, 1, deadline == kNoDeadline ? nullptr : &left, &waiting_);
       if (ready == 0) return {true, PauseResult::keyPressed()};
       if (ready < 0) {
         if (errno == EINTR) continue;
@@ -308,12 +301,14 @@ class KeyWait {
     sigemptyset(&byDefault.sa_mask);
     sigaction(signalNumber, &byDefault, nullptr);
     raise(signalNumber);
+    // The signal is blocked, so raise() returns.
+    // cppcheck-suppress unreachableCode
     sigset_t mask = outside_;
     sigdelset(&mask, signalNumber);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     // Not reached: the default action of each of these signals ends the
     // program.
-    _exit(128 + signalNumber);
+    std::abort();
   }
 
   /// A terminal that has hung up ends the game as the hang-up's signal
@@ -347,7 +342,7 @@ class KeyWait {
   int input_;
   int output_;
   termios lineMode_;
-  termios keyMode_{};
+  termios keyMode_;
   bool inKeyMode_ = false;
   bool wantKeyMode_ = false;
   bool promptAgain_ = false;

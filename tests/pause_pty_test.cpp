@@ -195,10 +195,10 @@ class PlayedGame {
       return;
     }
     if (options.minimumZero) {
-      termios settings{};
-      tcgetattr(terminal_, &settings);
-      settings.c_cc[VMIN] = 0;
-      tcsetattr(terminal_, TCSANOW, &settings);
+      termios minimumZero{};
+      tcgetattr(terminal_, &minimumZero);
+      minimumZero.c_cc[VMIN] = 0;
+      tcsetattr(terminal_, TCSANOW, &minimumZero);
     }
     tcgetattr(terminal_, &settingsAtStart_);
     if (!options.outputFile.empty()) {
@@ -500,7 +500,7 @@ class PlayedGame {
     const size_t state = status.find("\nState:\t");
     const size_t times = status.find("\nvoluntary_ctxt_switches:\t");
     if (state == std::string::npos || times == std::string::npos) return sleep;
-    sleep.times = std::atol(status.c_str() + times + 27);
+    sleep.times = std::strtol(status.c_str() + times + 27, nullptr, 10);
     if (status[state + 8] != 'S') return sleep;
     std::istringstream call(procFile("syscall"));
     long number = -1;
@@ -1319,7 +1319,7 @@ std::string onPath(const std::string& program) {
   std::istringstream folders(path != nullptr ? path : "");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    const std::string file = folder + "/" + program;
+    std::string file = folder + "/" + program;
     if (access(file.c_str(), X_OK) == 0) return file;
   }
   return {};
