@@ -1373,6 +1373,12 @@ TEST(PausePtyTest, APromptCutShortByASignalIsWrittenAgain) {
   EXPECT_TRUE(game.staysQuiet());
   EXPECT_EQ(game.screen().find(kPrompt, prompted), std::string::npos)
       << "the prompt shown twice";
+  // strace lets go of the game when it is told to end; the rest of the game
+  // runs as it would, with the sanitizers' leak check, which a traced
+  // program cannot run.
+  kill(tracer, SIGTERM);
+  int traced = 0;
+  ASSERT_EQ(waitpid(tracer, &traced, 0), tracer);
   game.type("k");
   const size_t firstQuestion = game.waitFor(kAnswerPromptShown, prompted);
   ASSERT_NE(firstQuestion, std::string::npos);
@@ -1386,8 +1392,6 @@ TEST(PausePtyTest, APromptCutShortByASignalIsWrittenAgain) {
   EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
   EXPECT_EQ(game.screen().find("ponderoo:"), std::string::npos)
       << game.screen().substr(stopped);
-  int traced = 0;
-  ASSERT_EQ(waitpid(tracer, &traced, 0), tracer);
 }
 
 // The byte that showed where an unfinished key ended is given back to the
