@@ -46,6 +46,9 @@ constexpr milliseconds kPatience{30000};
 // waiting: keys written to the terminal reach it through the kernel's queue
 // of work, which may lag behind the write.
 constexpr milliseconds kSettling{100};
+// Where the system does not tell that, how long the game must show nothing
+// new to count as waiting.
+constexpr milliseconds kQuiet{200};
 // More than any game writes, by far: a game that writes on and on fails the
 // test here, instead of filling the test's memory.
 constexpr size_t kScreenLimit = size_t{1} << 20;
@@ -280,6 +283,16 @@ class PlayedGame {
   /// True when the game, once it waits for input, has shown nothing new.
   bool staysQuiet() {
     const size_t seen = screen_.size();
+    if (!canWatchTheGame()) {
+      // Nothing tells when the game waits: a while of silence has to do.
+      const auto quietEnd = Clock::now() + kQuiet;
+      while (Clock::now() < quietEnd && !ended_) {
+        readScreen();
+        awaitEvent(quietEnd);
+      }
+      readScreen();
+      return screen_.size() == seen;
+    }
     const auto deadline = Clock::now() + kPatience;
     while (!ended_ && !waitsForInput()) {
       if (Clock::now() >= deadline) {
@@ -522,11 +535,22 @@ class PlayedGame {
   // True when the game waits for input, and has done so for a while without
   // waking: all it had to write before that wait is written, and no key that
   // was typed is still on its way to it.
-  bool waitsForInput() {
+  // Whether the system tells what the game is waiting for: an emulator's
+  // own waits tell nothing of the game's, and a system may keep a process's
+  // system call to itself.
+  bool canWatchTheGame() {
 #ifdef PONDEROO_EMULATOR
-    // The emulator's own waits tell nothing of the game's.
     return false;
 #else
+    if (!watchable_) {
+      watchable_ = sleepNow().times >= 0 && !procFile("syscall").empty();
+    }
+    return *watchable_;
+#endif
+  }
+
+  bool waitsForInput() {
+    if (!canWatchTheGame()) return false;
     const Sleep first = sleepNow();
     if (!first.forInput) return false;
     const auto settled = Clock::now() + kSettling;
@@ -536,7 +560,6 @@ class PlayedGame {
     }
     const Sleep second = sleepNow();
     return second.forInput && second.times == first.times;
-#endif
   }
 
   // Waits for the shell's next report, reading the screen meanwhile so that
@@ -676,6 +699,7 @@ class PlayedGame {
   bool ended_ = false;
   bool shellGone_ = false;
   bool overflowed_ = false;
+  std::optional<bool> watchable_;
   std::deque<ShellMessage> messages_;
   termios settingsAtStart_{};
   std::string screen_;
