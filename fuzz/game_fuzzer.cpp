@@ -77,6 +77,11 @@ int lastReadAt(const MemoryConsole& console, std::size_t outputLength) {
   return last;
 }
 
+/// Whether `output` holds `piece` at `at`.
+bool holdsAt(std::string_view output, std::size_t at, std::string_view piece) {
+  return at <= output.size() && output.substr(at, piece.size()) == piece;
+}
+
 /// Reads the decimal number at `at`, moving `at` past it; -1 if there is none.
 int numberAt(std::string_view output, std::size_t& at) {
   int number = -1;
@@ -104,9 +109,10 @@ bool checkTurn(const MemoryConsole& console, int turn, int questionNumber,
   }
   Question question{};
   loadQuestion(questionNumber, question);
-  const std::string shownText =
-      std::string(kBannerClosing) + question.text + "\n";
-  if (output.substr(at, shownText.size()) != shownText) {
+  const std::size_t textAt = at + kBannerClosing.size();
+  const std::string_view text = question.text;
+  if (!holdsAt(output, at, kBannerClosing) || !holdsAt(output, textAt, text) ||
+      !holdsAt(output, textAt + text.size(), "\n")) {
     fail("a turn shows a question other than the one drawn", output);
   }
   const std::size_t prompt = output.find(kAnswerPrompt, at);
@@ -119,11 +125,11 @@ bool checkTurn(const MemoryConsole& console, int turn, int questionNumber,
   const int answer = lastReadAt(console, at);
   if (answer < 0) fail("a verdict came before any answer was read", output);
   const bool right = std::tolower(answer) == question.answerLetter();
-  const std::string_view verdict = right ? kCorrect : kWrong;
-  if (output.substr(at, verdict.size()) != verdict) {
+  const std::string_view shownVerdict = right ? kCorrect : kWrong;
+  if (output.substr(at, shownVerdict.size()) != shownVerdict) {
     fail("a verdict disagrees with the catalogue's answer", output);
   }
-  at += verdict.size();
+  at += shownVerdict.size();
   const int written = numberAt(output, at);
   if (!isScore(written)) {
     fail("a score is not a multiple of 25 from 0 to 500", output);

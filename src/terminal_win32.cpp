@@ -27,7 +27,7 @@ PauseResult pauseForKey(int input, int /*output*/) {
   // The command interpreter writes its own prompt and waits for the key. Its
   // status tells nothing the game could act on, and it cannot say whether
   // the input has gone, so the game goes on and finds that out at its next
-  // read.
-  std::system("PAUSE");
+  // read. The command interpreter is the point here, so its check is off.
+  std::system("PAUSE");  // NOLINT(cert-env33-c)
   return PauseResult::keyPressed();
 }

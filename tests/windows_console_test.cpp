@@ -41,8 +41,9 @@ void appendShownText(std::string& text, const char* bytes, std::size_t count,
       if (byte == '\a') pendingSequence.clear();
     } else if (introducer != '[' || (byte >= '@' && byte <= '~')) {
       if (introducer == '[' && byte == 'C') {
-        const int columns = std::atoi(pendingSequence.c_str() + 2);
-        text.append(columns > 0 ? columns : 1, ' ');
+        const long columns =
+            std::strtol(pendingSequence.c_str() + 2, nullptr, 10);
+        text.append(columns > 0 ? static_cast<std::size_t>(columns) : 1, ' ');
       }
       pendingSequence.clear();
     }
@@ -144,12 +145,12 @@ class ConsoleGame {
     return times;
   }
 
-  bool running() {
+  bool running() const {
     return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
   }
 
   /// The exit status once the program has ended, or -1 if it does not.
-  long exitStatus() {
+  long exitStatus() const {
     if (WaitForSingleObject(process_.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
       return -1;
     }

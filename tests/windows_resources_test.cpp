@@ -221,7 +221,7 @@ TEST_F(Manifest, SupportsEveryWindowsFromVista) {
     bool found = false;
     for (const COMPATIBILITY_CONTEXT_ELEMENT& element : supported) {
       found = found || (element.Type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS &&
-                        IsEqualGUID(element.Id, c.id));
+                        IsEqualGUID(element.Id, c.id) != 0);
     }
     EXPECT_TRUE(found);
   }

@@ -47,9 +47,13 @@ constexpr std::string_view kFinalScoreOpening = "scored a total of ";
 
 /// The closing words, for the scores from `lowestScore` up to the row above;
 /// the final score goes between `opening` and `closing`.
+// cppcheck reads this header alone, where nothing reads the members.
 struct Rating {
+  // cppcheck-suppress unusedStructMember
   int lowestScore;
+  // cppcheck-suppress unusedStructMember
   std::string_view opening;
+  // cppcheck-suppress unusedStructMember
   std::string_view closing;
 };
 

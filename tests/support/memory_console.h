@@ -27,7 +27,10 @@ class MemoryConsole final : public Console {
 
   /// One character the game read, and how long the output was by then.
   struct Read {
+    // cppcheck reads this header alone, where nothing reads the members.
+    // cppcheck-suppress unusedStructMember
     std::size_t outputLength;
+    // cppcheck-suppress unusedStructMember
     unsigned char character;
   };
 
@@ -35,6 +38,7 @@ class MemoryConsole final : public Console {
   /// means every pause gets its key. `failingWrite` counts writes and line
   /// ends from 1; that one and all after it fail, as when a disk fills up.
   /// Zero means the output never fails.
+  // cppcheck-suppress uninitMemberVar
   explicit MemoryConsole(std::string_view input, int failingPause = 0,
                          int failingWrite = 0)
       : input_(input),
@@ -80,9 +84,6 @@ class MemoryConsole final : public Console {
   /// Reads and pauses asked for after the output failed. The first is how
   /// the game learns of it; any other is a game that did not stop.
   int callsAfterOutputFailed() const { return callsAfterOutputFailed_; }
-  /// Reads asked for at the end of the input. The first is how the game
-  /// learns of it.
-  int readsAtEndOfInput() const { return readsAtEndOfInput_; }
   std::size_t unreadInput() const { return input_.size() - next_; }
 
  private:
@@ -103,7 +104,8 @@ class MemoryConsole final : public Console {
   bool outputFailed_ = false;
   int callsAfterOutputFailed_ = 0;
   int writesAfterOutputFailed_ = 0;
-  // Only the part written is ever read, so the buffer starts uncleared.
+  // Only the part written is ever read, so the buffer starts uncleared: a
+  // fuzzer makes a console for every input.
   char ownOutput_[kOutputSize];
   std::span<char> output_{ownOutput_};
   std::size_t length_ = 0;
