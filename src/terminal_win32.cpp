@@ -12,17 +12,17 @@ int readInput(int descriptor, unsigned char* buffer, int size) {
 }
 
 // The command interpreter's PAUSE inherits the game's standard streams and
-// takes its key from the console they are on, so the pause is only ever the
-// one of standard input and standard output.
-PauseResult pauseForKey(int input, int /*output*/) {
+// takes its key from the console they are on, so this pause is only ever the
+// one of standard input and standard output, whatever it is given.
+PauseResult pauseForKey(int /*input*/, int /*output*/) {
   // Keys typed before the prompt was shown were not meant for it: in a
   // console, what the game has not read yet is dropped, so that PAUSE waits
   // for a key pressed after its prompt. A line that the game has already read
   // is in the console's buffer, not the system's, and stays for the game.
   // Piped or redirected input is left whole.
-  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(input));
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (GetConsoleMode(console, &mode) != 0) FlushConsoleInputBuffer(console);
+  if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
 
   // The command interpreter writes its own prompt and waits for the key. Its
   // status tells nothing the game could act on, and it cannot say whether
