@@ -34,9 +34,6 @@ namespace {
 constexpr long long kRestOfKeyTimeoutMs = 100;
 
 constexpr char kPrompt[] = "Press any key to continue . . . ";
-// After a stop the shell has written its job messages below the prompt, and
-// its last line may not have ended.
-constexpr char kPromptAgain[] = "\nPress any key to continue . . . ";
 
 // What the handlers noted, for the pause to act on.
 volatile sig_atomic_t endingSignal = 0;
@@ -250,7 +247,10 @@ class KeyWait {
         // A terminal that cannot be set shows at the read.
         wantKeyMode_ = false;
       }
-      if (promptAgain_ && !writeText(output_, kPromptAgain)) {
+      // On a line of its own: after a stop the shell has written its job
+      // messages below the prompt, and its last line may not have ended.
+      if (promptAgain_ &&
+          !(writeText(output_, "\n") && writeText(output_, kPrompt))) {
         if (const Outcome ending = endIfHungUp()) return ending;
         return {true,
                 PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
