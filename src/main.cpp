@@ -6,7 +6,9 @@
 #include "terminal.h"
 
 int main() {
-  StdioConsole console(kStandardInput, stdout, stderr, pauseForKey);
+  StdioConsole console(kStandardInput, stdout, stderr, [] {
+    return pauseForKey(kStandardInput, kStandardOutput);
+  });
   SystemClock clock;
   return runGame(console, clock);
 }

@@ -1,8 +1,9 @@
 #ifndef PONDEROO_TERMINAL_H_
 #define PONDEROO_TERMINAL_H_
 
-/// Standard input's descriptor, on every platform.
+/// Standard input's and standard output's descriptors, on every platform.
 constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 
 /// Reads up to `size` bytes from the input `descriptor` into `buffer`: what
 /// has come, and at least one byte. It waits for that as long as it takes,
@@ -34,11 +35,11 @@ struct PauseResult {
   int byteAfterKey;
 };
 
-/// Shows a "press any key" prompt on standard output and waits for one key
-/// press on standard input, the way the platform's own consoles do. It ends
-/// with kEndOfInput when no key can come any more because the input has
-/// ended, and with kOutputFailed, waiting for nothing, when the prompt could
-/// not be written: then standard output's error indicator is set too.
-PauseResult pauseForKey();
+/// Shows a "press any key" prompt on `output` and waits for one key press on
+/// `input`, the way the platform's own consoles do. It ends with kEndOfInput
+/// when no key can come any more because the input has ended, and with
+/// kOutputFailed, waiting for nothing, when the prompt could not be written.
+/// What is buffered for `output` must have been flushed before.
+PauseResult pauseForKey(int input, int output);
 
 #endif  // PONDEROO_TERMINAL_H_

@@ -3,14 +3,24 @@
 // key press reaches the program at once and nothing of it shows. Every way
 // out of the pause, signals included, puts the terminal's settings back as
 // they were found.
+//
+// The pause's signal handlers only note what came. The signals that end,
+// stop or continue the game are blocked all through the pause except inside
+// the wait for a key (ppoll) and while the game is stopped, so the pause
+// acts on each of them at one place, between its own steps: none can cut a
+// change of the terminal in half or slip in between a look at the notes and
+// the wait, where a stop would lose the prompt.
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 
 #include "console_texts.h"
@@ -22,268 +32,330 @@ namespace {
 // A terminal sends the bytes of one key press together, so the rest of a
 // sequence that has begun arrives at once; the wait only allows for a slow
 // link. It is also how long a lone Esc takes to count as a key.
-constexpr int kRestOfKeyTimeoutMs = 100;
-constexpr int kNoTimeout = -1;
+constexpr long long kRestOfKeyTimeoutMs = 100;
 
 constexpr const char* kPrompt = kPausePrompt;
 
-// Shared with the signal handlers. `lineMode` and `keyMode` are set before
-// `holdingTerminal` is, and are not changed while it is set.
-termios lineMode;
-termios keyMode;
-// The pause is waiting for a key and wants the terminal in key mode.
-volatile sig_atomic_t holdingTerminal = 0;
-// The terminal is in key mode now. It is cleared while the game is stopped
-// by Ctrl-Z, when the terminal belongs to the shell.
-volatile sig_atomic_t inKeyMode = 0;
-// Ctrl-Z stopped the game while the pause waited. In an orphaned process
-// group it is not stopped and no SIGCONT comes.
-volatile sig_atomic_t stoppedByKey = 0;
-// The game was continued after that stop. The shell has written its job
-// messages meanwhile, so the pause shows its prompt again.
-volatile sig_atomic_t continuedAfterStop = 0;
+// What the handlers noted, for the pause to act on.
+volatile sig_atomic_t endingSignal = 0;
+volatile sig_atomic_t stoppingSignal = 0;
+volatile sig_atomic_t continued = 0;
 
-// Only ever called with the handled signals blocked, or from their handlers,
-// so that the flag and the terminal change together.
-void enterKeyMode() {
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) == 0) inKeyMode = 1;
-}
-
-void leaveKeyMode() {
-  if (inKeyMode != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &lineMode);
-    inKeyMode = 0;
-  }
-}
-
-void setBlocked(int signalNumber, bool blocked) {
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, nullptr);
-}
-
-// SIGINT, SIGQUIT, SIGTERM and SIGHUP: give the terminal back, then end the
-// way the signal ends a program, so that the shell sees the usual status.
-void endOnSignal(int signalNumber) {
-  leaveKeyMode();
-  struct sigaction end {};
-  end.sa_handler = SIG_DFL;
-  sigemptyset(&end.sa_mask);
-  sigaction(signalNumber, &end, nullptr);
-  setBlocked(signalNumber, false);
-  raise(signalNumber);
-}
-
-// Ctrl-Z: give the terminal back to the shell and stop; once continued, take
-// it again. Key mode is entered here as well as on SIGCONT because a game in
-// an orphaned process group is not stopped and gets no SIGCONT.
-void stopOnSignal(int signalNumber) {
-  const int savedErrno = errno;
-  leaveKeyMode();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours;
-  sigaction(signalNumber, &stop, &ours);
-  stoppedByKey = 1;
-  setBlocked(signalNumber, false);
-  raise(signalNumber);
-  // raise() returns here once the stopped game is continued.
-  // cppcheck-suppress unreachableCode
-  setBlocked(signalNumber, true);
-  sigaction(signalNumber, &ours, nullptr);
-  if (holdingTerminal != 0) enterKeyMode();
-  errno = savedErrno;
-}
-
-// After `fg`. Also covers a stop by SIGSTOP, which cannot be caught. Continued
-// in the background, the game is stopped again by the terminal (SIGTTOU)
-// until it is brought to the foreground.
-void resumeOnSignal(int /*signalNumber*/) {
-  const int savedErrno = errno;
-  if (holdingTerminal != 0) enterKeyMode();
-  if (stoppedByKey != 0) {
-    stoppedByKey = 0;
-    continuedAfterStop = 1;
-  }
-  errno = savedErrno;
-}
+void noteEnd(int signalNumber) { endingSignal = signalNumber; }
+void noteStop(int signalNumber) { stoppingSignal = signalNumber; }
+void noteContinue(int /*signalNumber*/) { continued = 1; }
 
 struct Handling {
   int signalNumber;
+  // Blocked but for the wait and the stops, so that it is seen between the
+  // pause's steps. SIGTTOU, which the terminal sends when the game changes
+  // it from the background, must interrupt that very change instead.
+  bool heldBetweenSteps;
   void (*handler)(int);
 };
 
 constexpr Handling kHandlings[] = {
-    {SIGINT, endOnSignal}, {SIGQUIT, endOnSignal},  {SIGTERM, endOnSignal},
-    {SIGHUP, endOnSignal}, {SIGTSTP, stopOnSignal}, {SIGCONT, resumeOnSignal},
+    {SIGINT, true, noteEnd},    {SIGQUIT, true, noteEnd},
+    {SIGTERM, true, noteEnd},   {SIGHUP, true, noteEnd},
+    {SIGTSTP, true, noteStop},  {SIGCONT, true, noteContinue},
+    {SIGTTOU, false, noteStop},
 };
 constexpr int kHandledCount = static_cast<int>(std::size(kHandlings));
 
-sigset_t handledSignals() {
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (const Handling& handling : kHandlings) {
-    sigaddset(&handled, handling.signalNumber);
-  }
-  return handled;
-}
-
-/// The handlers that were there before the pause, put back after it.
-struct SavedHandlers {
-  struct sigaction actions[kHandledCount];
-};
-
-void installHandlers(SavedHandlers& saved) {
-  for (int i = 0; i < kHandledCount; ++i) {
-    const Handling& handling = kHandlings[i];
-    sigaction(handling.signalNumber, nullptr, &saved.actions[i]);
-    // A signal the game was started with ignored, as under nohup, stays so.
-    if (saved.actions[i].sa_handler == SIG_IGN) continue;
-    // Each handler blocks the others, so that no two of them interleave.
-    struct sigaction action {};
-    action.sa_handler = handling.handler;
-    action.sa_mask = handledSignals();
-    sigaction(handling.signalNumber, &action, nullptr);
-  }
-}
-
-void restoreHandlers(const SavedHandlers& saved) {
-  for (int i = 0; i < kHandledCount; ++i) {
-    sigaction(kHandlings[i].signalNumber, &saved.actions[i], nullptr);
-  }
-}
-
-/// Waits until `descriptor` has something to read, a hang-up or an error to
-/// tell, or until `timeoutMs` have passed (kNoTimeout: as long as it takes).
-/// Returns what poll does: above 0 when the descriptor is ready, 0 when the
-/// time ran out, below 0 when the wait failed, with errno telling why. A
-/// signal that cuts the wait short does not end it: `beforeWait` is called
-/// before every wait, the first and those after a signal.
-template <typename BeforeWait>
-int waitForInput(int descriptor, int timeoutMs, BeforeWait beforeWait) {
-  for (;;) {
-    beforeWait();
-    pollfd input{descriptor, POLLIN, 0};
-    const int ready = poll(&input, 1, timeoutMs);
-    if (ready >= 0 || errno != EINTR) return ready;
-  }
-}
-
-enum class ReadResult { kByte, kTimedOut, kEnded, kFailed };
-
-void promptAgainIfContinued() {
-  if (continuedAfterStop == 0) return;
-  continuedAfterStop = 0;
-  // On a line of its own: the shell's last line may not have ended. A
-  // prompt that fails shows in the stream's error indicator, which the
-  // console checks after the pause.
-  if (std::putc('\n', stdout) != EOF && std::fputs(kPrompt, stdout) != EOF) {
-    std::fflush(stdout);
-  }
-}
-
-/// Reads one byte from the terminal, waiting at most `timeoutMs` for it. A
-/// signal that interrupts the wait is no answer: it goes on. Without a
-/// timeout the read itself waits, unless the terminal was left non-blocking,
-/// so that a terminal that goes away meanwhile fails the read (EIO) as it
-/// does the console's.
-ReadResult readByte(unsigned char& byte, int timeoutMs) {
-  bool mayRead = timeoutMs == kNoTimeout;
-  for (;;) {
-    if (!mayRead) {
-      const int ready =
-          waitForInput(STDIN_FILENO, timeoutMs, promptAgainIfContinued);
-      if (ready == 0) return ReadResult::kTimedOut;
-      if (ready < 0) return ReadResult::kFailed;
+/// Writes all of `size` bytes to `descriptor`, again after a signal. Returns
+/// false when a write fails, with errno telling why.
+bool writeAll(int descriptor, const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, text, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    promptAgainIfContinued();
-    const ssize_t count = read(STDIN_FILENO, &byte, 1);
-    if (count == 1) return ReadResult::kByte;
-    if (count == 0) return ReadResult::kEnded;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      mayRead = false;
-    } else if (errno != EINTR) {
-      return ReadResult::kFailed;
-    }
+    text += written;
+    size -= static_cast<size_t>(written);
   }
+  return true;
 }
 
-/// Blocks the handled signals for its lifetime, so that the pause's own
-/// changes to the terminal and the flags cannot be cut in half by a handler.
-class SignalsHeld {
+bool writeText(int descriptor, const char* text) {
+  return writeAll(descriptor, text, std::strlen(text));
+}
+
+constexpr long long kMillisecondsPerSecond = 1000;
+constexpr long long kNanosecondsPerMillisecond = 1000000;
+// A wait that has no deadline.
+constexpr long long kNoDeadline = -1;
+
+/// The monotonic clock's time, in milliseconds.
+long long now() {
+  timespec time{};
+  clock_gettime(CLOCK_MONOTONIC, &time);
+  return time.tv_sec * kMillisecondsPerSecond +
+         time.tv_nsec / kNanosecondsPerMillisecond;
+}
+
+timespec span(long long milliseconds) {
+  return {static_cast<time_t>(milliseconds / kMillisecondsPerSecond),
+          static_cast<long>(milliseconds % kMillisecondsPerSecond *
+                            kNanosecondsPerMillisecond)};
+}
+
+/// One pause on a terminal: its settings, its signals, and what it still has
+/// to write.
+class KeyWait {
  public:
-  SignalsHeld() {
-    const sigset_t handled = handledSignals();
-    sigprocmask(SIG_BLOCK, &handled, &previous_);
+  KeyWait(int input, int output, const termios& lineMode)
+      : input_(input),
+        output_(output),
+        lineMode_(lineMode),
+        keyMode_(lineMode) {
+    keyMode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-S and Ctrl-Q are keys like the others here, not flow control.
+    keyMode_.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    // Whatever the terminal was set to (`stty min 0`), a read waits for a
+    // byte.
+    keyMode_.c_cc[VMIN] = 1;
+    keyMode_.c_cc[VTIME] = 0;
+
+    sigset_t held;
+    sigemptyset(&held);
+    for (const Handling& handling : kHandlings) {
+      if (handling.heldBetweenSteps) sigaddset(&held, handling.signalNumber);
+    }
+    sigprocmask(SIG_BLOCK, &held, &outside_);
+    sigprocmask(SIG_BLOCK, nullptr, &betweenSteps_);
+    waiting_ = outside_;
+    for (const Handling& handling : kHandlings) {
+      sigdelset(&waiting_, handling.signalNumber);
+    }
+
+    endingSignal = 0;
+    stoppingSignal = 0;
+    continued = 0;
+    for (int i = 0; i < kHandledCount; ++i) {
+      const Handling& handling = kHandlings[i];
+      sigaction(handling.signalNumber, nullptr, &saved_[i]);
+      if (handling.signalNumber == SIGHUP) {
+        hangUpEnds_ = saved_[i].sa_handler != SIG_IGN;
+      }
+      // A signal the game was started with ignored, as under nohup, stays so.
+      if (saved_[i].sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = handling.handler;
+      sigemptyset(&action.sa_mask);
+      // A note taken needs no call cut short, but a change of the terminal
+      // from the background must end, or it would only be stopped again.
+      action.sa_flags = handling.signalNumber == SIGTTOU ? 0 : SA_RESTART;
+      sigaction(handling.signalNumber, &action, nullptr);
+    }
+
+    // Keys typed before the prompt was shown were not meant for it.
+    tcflush(input_, TCIFLUSH);
+    wantKeyMode_ = true;
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  ~KeyWait() {
+    leaveKeyMode();
+    for (int i = 0; i < kHandledCount; ++i) {
+      sigaction(kHandlings[i].signalNumber, &saved_[i], nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &outside_, nullptr);
+  }
+
+  KeyWait(const KeyWait&) = delete;
+  KeyWait& operator=(const KeyWait&) = delete;
+
+  /// Waits for one key press and consumes all of it.
+  PauseResult run() {
+    unsigned char first;
+    if (const auto failure = readByte(first, kNoDeadline)) return *failure;
+    // The rest of a key press comes at once, or not at all: a terminal that
+    // does not speak UTF-8 sends no continuation bytes. A failed read ends
+    // the key too, and shows again at the game's next read.
+    Key key(first);
+    unsigned char next;
+    while (!key.complete()) {
+      if (readByte(next, now() + kRestOfKeyTimeoutMs)) break;
+      if (!key.take(next)) return PauseResult::keyPressed(next);
+    }
+    return PauseResult::keyPressed();
+  }
 
  private:
-  sigset_t previous_;
-};
+  /// How a step of the pause went: on, or to the end of the pause with
+  /// `result`.
+  struct Outcome {
+    bool ended;
+    PauseResult result;
+    explicit operator bool() const { return ended; }
+    const PauseResult& operator*() const { return result; }
+  };
 
-/// Waits in key mode for one key press and consumes all of it.
-PauseResult waitForKey() {
-  keyMode = lineMode;
-  keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  // Ctrl-S and Ctrl-Q are keys like the others here, not flow control.
-  keyMode.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  keyMode.c_cc[VMIN] = 1;
-  keyMode.c_cc[VTIME] = 0;
+  /// Reads one byte, by `deadline` when there is one, acting on the signals
+  /// that came before each wait. It ends the pause with a key pressed when
+  /// the deadline passes, and with a failure or the end of the input.
+  Outcome readByte(unsigned char& byte, long long deadline) {
+    for (;;) {
+      if (const Outcome ending = actOnSignals()) return ending;
 
-  // Keys typed before the prompt was shown were not meant for it.
-  tcflush(STDIN_FILENO, TCIFLUSH);
-
-  SavedHandlers saved;
-  installHandlers(saved);
-  {
-    SignalsHeld held;
-    holdingTerminal = 1;
-    stoppedByKey = 0;
-    continuedAfterStop = 0;
-    enterKeyMode();
-  }
-
-  PauseResult result = PauseResult::keyPressed();
-  unsigned char first;
-  switch (readByte(first, kNoTimeout)) {
-    case ReadResult::kByte: {
-      // The rest of a key press comes at once, or not at all: a terminal
-      // that does not speak UTF-8 sends no continuation bytes. A failed
-      // read ends the key too, and shows again at the game's next read.
-      Key key(first);
-      unsigned char next;
-      while (!key.complete() &&
-             readByte(next, kRestOfKeyTimeoutMs) == ReadResult::kByte) {
-        if (!key.take(next)) {
-          result.byteAfterKey = next;
-          break;
-        }
+      pollfd input{input_, POLLIN, 0};
+      const timespec left = span(std::max(0LL, deadline - now()));
+      const int ready = ppoll(
+          &input, 1, deadline == kNoDeadline ? nullptr : &left, &waiting_);
+      if (ready == 0) return {true, PauseResult::keyPressed()};
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return failedInput(errno);
       }
-      break;
+      const ssize_t count = read(input_, &byte, 1);
+      if (count == 1) return {false, {}};
+      // In key mode a read finds nothing only on a terminal that has hung
+      // up, and a read that waited on it then fails.
+      if (count == 0) return failedInput(EIO);
+      // Left non-blocking, or read by another meanwhile: wait again.
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      return failedInput(errno);
     }
-    case ReadResult::kEnded:
-      result.end = PauseResult::End::kEndOfInput;
-      break;
-    case ReadResult::kTimedOut:
-    case ReadResult::kFailed:
-      result.end = PauseResult::End::kInputFailed;
-      result.error = errno;
-      break;
   }
 
-  {
-    SignalsHeld held;
-    holdingTerminal = 0;
-    leaveKeyMode();
+  /// Acts on what the handlers noted: ends the game, stops it, takes the
+  /// terminal again, writes the prompt again. Returns how the pause ends
+  /// when it cannot go on.
+  Outcome actOnSignals() {
+    for (;;) {
+      // Let in what came while the pause was between steps.
+      sigprocmask(SIG_SETMASK, &waiting_, nullptr);
+      sigprocmask(SIG_SETMASK, &betweenSteps_, nullptr);
+
+      if (endingSignal != 0) endBy(endingSignal);
+      if (stoppingSignal != 0) {
+        stop(stoppingSignal);
+        continue;
+      }
+      if (continued != 0) {
+        continued = 0;
+        // The shell may have put its own settings back meanwhile.
+        wantKeyMode_ = true;
+      }
+      if (wantKeyMode_) {
+        if (tcsetattr(input_, TCSANOW, &keyMode_) == 0) {
+          inKeyMode_ = true;
+        } else if (errno == EINTR) {
+          // SIGTTOU: the game is in the background. Stop, as the terminal
+          // asks, and try again once continued.
+          continue;
+        }
+        // A terminal that cannot be set shows at the read.
+        wantKeyMode_ = false;
+      }
+      // On a line of its own: after a stop the shell has written its job
+      // messages below the prompt, and its last line may not have ended.
+      if (promptAgain_ &&
+          !(writeText(output_, "\n") && writeText(output_, kPrompt))) {
+        if (const Outcome ending = endIfHungUp()) return ending;
+        return {true,
+                PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
+      }
+      promptAgain_ = false;
+      return {false, {}};
+    }
   }
-  restoreHandlers(saved);
-  return result;
-}
+
+  /// Stops the game with the default action of `signalNumber`, with every
+  /// signal of the pause let in meanwhile: one that ends the game, which
+  /// waits for the game to be continued as it does for any stopped program,
+  /// then ends it at once.
+  void stop(int signalNumber) {
+    stoppingSignal = 0;
+    // The terminal is the shell's while the game is stopped. A restore from
+    // the background is refused, and the shell has its own settings anyway.
+    if (signalNumber == SIGTSTP) leaveKeyMode();
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction ours;
+    sigaction(signalNumber, &byDefault, &ours);
+    continued = 0;
+    raise(signalNumber);
+    // Stopped here, unless the game is in an orphaned process group, where
+    // the stop is dropped and no SIGCONT comes.
+    sigprocmask(SIG_SETMASK, &waiting_, nullptr);
+    sigprocmask(SIG_SETMASK, &betweenSteps_, nullptr);
+    sigaction(signalNumber, &ours, nullptr);
+    wantKeyMode_ = true;
+    if (signalNumber == SIGTSTP && continued != 0) promptAgain_ = true;
+  }
+
+  /// Ends the game the way `signalNumber` ends a program, the terminal's
+  /// settings put back first.
+  [[noreturn]] void endBy(int signalNumber) {
+    leaveKeyMode();
+    for (int i = 0; i < kHandledCount; ++i) {
+      sigaction(kHandlings[i].signalNumber, &saved_[i], nullptr);
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signalNumber, &byDefault, nullptr);
+    raise(signalNumber);
+    // The signal is blocked, so raise() returns.
+    // cppcheck-suppress unreachableCode
+    sigset_t mask = outside_;
+    sigdelset(&mask, signalNumber);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    // Not reached: the default action of each of these signals ends the
+    // program.
+    std::abort();
+  }
+
+  /// A terminal that has hung up ends the game as the hang-up's signal
+  /// does, whichever comes first: the signal, or the failure it causes.
+  /// Under nohup the failure stands.
+  Outcome endIfHungUp() {
+    const int error = errno;
+    pollfd input{input_, POLLIN, 0};
+    if (hangUpEnds_ && poll(&input, 1, 0) > 0 &&
+        (input.revents & POLLHUP) != 0) {
+      endBy(SIGHUP);
+    }
+    errno = error;
+    return {false, {}};
+  }
+
+  Outcome failedInput(int error) {
+    errno = error;
+    if (const Outcome ending = endIfHungUp()) return ending;
+    return {true, PauseResult::failure(PauseResult::End::kInputFailed, error)};
+  }
+
+  void leaveKeyMode() {
+    if (!inKeyMode_) return;
+    inKeyMode_ = false;
+    // From the background the terminal refuses (SIGTTOU), and the change
+    // is the shell's to make then.
+    tcsetattr(input_, TCSANOW, &lineMode_);
+  }
+
+  int input_;
+  int output_;
+  termios lineMode_;
+  termios keyMode_;
+  bool inKeyMode_ = false;
+  bool wantKeyMode_ = false;
+  bool promptAgain_ = false;
+  bool hangUpEnds_ = false;
+  // The signal masks: as the pause found it, between its steps, and in the
+  // wait for a key.
+  sigset_t outside_{};
+  sigset_t betweenSteps_{};
+  sigset_t waiting_{};
+  // The signals' actions as the pause found them.
+  struct sigaction saved_[kHandledCount] {};
+};
 
 }  // namespace
 
@@ -293,27 +365,32 @@ int readInput(int descriptor, unsigned char* buffer, int size) {
     if (count >= 0) return static_cast<int>(count);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Left non-blocking by whoever ran before: wait for the input here.
-      if (waitForInput(descriptor, kNoTimeout, [] {}) < 0) return -1;
+      pollfd input{descriptor, POLLIN, 0};
+      if (poll(&input, 1, -1) < 0 && errno != EINTR) return -1;
     } else if (errno != EINTR) {
       return -1;
     }
   }
 }
 
-PauseResult pauseForKey() {
+PauseResult pauseForKey(int input, int output) {
   // A prompt that nobody can see asks for no key: the terminal is left alone.
-  if (std::fputs(kPrompt, stdout) == EOF || std::fflush(stdout) == EOF) {
+  if (!writeText(output, kPrompt)) {
     return PauseResult::failure(PauseResult::End::kOutputFailed, errno);
   }
 
   // With no terminal there is no key to press: piped or redirected input is
   // left whole for the game's own reads.
   PauseResult result = PauseResult::keyPressed();
-  if (isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &lineMode) == 0) {
-    result = waitForKey();
+  termios lineMode{};
+  if (isatty(input) != 0 && tcgetattr(input, &lineMode) == 0) {
+    KeyWait wait(input, output, lineMode);
+    result = wait.run();
   }
 
-  if (std::putc('\n', stdout) == EOF || std::fflush(stdout) == EOF) {
+  // The line is ended after a failed read too, but what is reported is the
+  // failure that came first.
+  if (!writeText(output, "\n") && result.end == PauseResult::End::kKeyPressed) {
     return PauseResult::failure(PauseResult::End::kOutputFailed, errno);
   }
   return result;

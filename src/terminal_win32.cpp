@@ -11,7 +11,10 @@ int readInput(int descriptor, unsigned char* buffer, int size) {
   return _read(descriptor, buffer, static_cast<unsigned>(size));
 }
 
-PauseResult pauseForKey() {
+// The command interpreter's PAUSE inherits the game's standard streams and
+// takes its key from the console they are on, so this pause is only ever the
+// one of standard input and standard output, whatever it is given.
+PauseResult pauseForKey(int /*input*/, int /*output*/) {
   // Keys typed before the prompt was shown were not meant for it: in a
   // console, what the game has not read yet is dropped, so that PAUSE waits
   // for a key pressed after its prompt. A line that the game has already read

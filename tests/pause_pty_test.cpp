@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,30 +23,63 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "catalogue.h"
-#include "question.h"
+#include "game_script.h"
+#include "game_texts.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Long enough for a loaded machine to show what must come.
-constexpr milliseconds kPatience{10000};
-// How long nothing must happen for the game to count as waiting.
+// How long a test waits for what must come before it fails. Every wait ends
+// at an event (a text shown, the game stopped, ended or waiting for input),
+// so this is only ever the limit of a failure.
+constexpr milliseconds kPatience{30000};
+// How long the game must keep sleeping in its wait for input to count as
+// waiting: keys written to the terminal reach it through the kernel's queue
+// of work, which may lag behind the write.
+constexpr milliseconds kSettling{100};
+// Where the system does not tell that, how long the game must show nothing
+// new to count as waiting.
 constexpr milliseconds kQuiet{200};
+// More than any game writes, by far: a game that writes on and on fails the
+// test here, instead of filling the test's memory.
+constexpr size_t kScreenLimit = size_t{1} << 20;
 
+// The pause's own prompt, which the game's other texts do not hold.
 constexpr char kPrompt[] = "Press any key to continue . . . ";
+
+// `text` as a terminal shows it: its output turns each line feed into a
+// carriage return and a line feed.
+std::string onTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+// Turn `turn`'s banner, as the terminal shows it.
+std::string bannerOf(int turn) {
+  return onTerminal(std::string(kBannerOpening) + std::to_string(turn) +
+                    std::string(kBannerClosing));
+}
+
+const std::string kAnswerPromptShown = onTerminal(kAnswerPrompt);
+const std::string kMenuShown = onTerminal(kTitleAndMenu);
+const std::string kMenuErrorShown = onTerminal(kMenuError);
 // What follows the prompt when the pause has consumed its key silently: its
 // own line break, then the first question's banner.
-constexpr char kPromptThenFirstQuestion[] =
-    "Press any key to continue . . . \r\n\r\n\r\n"
-    "*****************QUESTION #1*****************";
-constexpr char kAnswerPrompt[] = "Which one is it?\r\n: ";
+const std::string kPromptThenFirstQuestion =
+    std::string(kPrompt) + "\r\n" + bannerOf(1);
 
 // The game, started through the emulator that runs a cross build's programs.
 #ifdef PONDEROO_EMULATOR
@@ -108,6 +142,9 @@ struct GameOptions {
   bool nonBlocking = false;
   // How many descriptors the game may have open (ulimit -n).
   rlim_t descriptorLimit = RLIM_INFINITY;
+  // The terminal set to `stty min 0`, which makes a read in key mode return
+  // at once when no byte has come.
+  bool minimumZero = false;
 };
 
 GameOptions underNohup() {
@@ -151,12 +188,20 @@ class PlayedGame {
       ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
       return;
     }
+    // Read without blocking, so that all that is there is read at once.
+    fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
     const std::string gameSide = ptsname(terminal_);
     int reports[2];
     int commands[2];
     if (pipe(reports) != 0 || pipe(commands) != 0) {
       ADD_FAILURE() << "no pipe: " << std::strerror(errno);
       return;
+    }
+    if (options.minimumZero) {
+      termios minimumZero{};
+      tcgetattr(terminal_, &minimumZero);
+      minimumZero.c_cc[VMIN] = 0;
+      tcsetattr(terminal_, TCSANOW, &minimumZero);
     }
     tcgetattr(terminal_, &settingsAtStart_);
     if (!options.outputFile.empty()) {
@@ -202,27 +247,77 @@ class PlayedGame {
   const std::string& screen() const { return screen_; }
 
   /// Waits until `text` appears after what was seen at `from`, and returns
-  /// where it ends; on a timeout fails the test and returns npos.
+  /// where it ends. Fails the test and returns npos as soon as the text
+  /// cannot come any more: the game has ended, or waits for input after
+  /// writing all it had to write.
   size_t waitFor(const std::string& text, size_t from = 0) {
     const auto deadline = Clock::now() + kPatience;
     for (;;) {
+      readScreen();
+      if (const size_t at = screen_.find(text, from); at != std::string::npos) {
+        return at + text.size();
+      }
+      // What the game shows is read again after the look at it, so that all
+      // it wrote before ending or waiting is searched.
+      const char* why = nullptr;
+      if (ended_ || overflowed_) {
+        why = "the game ended";
+      } else if (waitsForInput()) {
+        why = "the game waits for input";
+      } else if (Clock::now() >= deadline) {
+        why = "timed out";
+      }
+      readScreen();
       const size_t at = screen_.find(text, from);
       if (at != std::string::npos) return at + text.size();
-      if (Clock::now() >= deadline || !readScreen(deadline)) {
-        ADD_FAILURE() << "never shown: \"" << text << "\"\n--- screen ---\n"
+      if (why != nullptr) {
+        ADD_FAILURE() << why << " without showing \"" << text
+                      << "\"\n--- screen ---\n"
                       << screen_;
         return std::string::npos;
       }
+      awaitEvent(deadline);
     }
   }
 
-  /// True when the game shows nothing new for a while.
+  /// True when the game, once it waits for input, has shown nothing new.
   bool staysQuiet() {
     const size_t seen = screen_.size();
-    const auto deadline = Clock::now() + kQuiet;
-    while (Clock::now() < deadline && readScreen(deadline)) {
+    if (!canWatchTheGame()) {
+      // Nothing tells when the game waits: a while of silence has to do.
+      const auto quietEnd = Clock::now() + kQuiet;
+      while (Clock::now() < quietEnd && !ended_) {
+        readScreen();
+        awaitEvent(quietEnd);
+      }
+      readScreen();
+      return screen_.size() == seen;
     }
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended_ && !waitsForInput()) {
+      if (Clock::now() >= deadline) {
+        ADD_FAILURE() << "the game never waited for input";
+        return false;
+      }
+      awaitEvent(deadline);
+    }
+    readScreen();
     return screen_.size() == seen;
+  }
+
+  /// The game's processor time so far, in clock ticks.
+  long processorTicks() const {
+    const std::string stat = procFile("stat");
+    const size_t fields = stat.rfind(')');
+    if (fields == std::string::npos) return -1;
+    // After the name: the state, then eleven fields, then utime and stime.
+    std::istringstream rest(stat.substr(fields + 1));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    for (int i = 0; i < 12; ++i) rest >> field;
+    rest >> user >> system;
+    return user + system;
   }
 
   /// The terminal's settings now.
@@ -245,8 +340,9 @@ class PlayedGame {
   bool waitForKeyMode(bool wanted = true) {
     const auto deadline = Clock::now() + kPatience;
     while (inKeyMode(settings()) != wanted) {
-      if (Clock::now() >= deadline) return false;
-      if (!readScreen(Clock::now() + milliseconds(5))) usleep(5000);
+      if (ended_ || Clock::now() >= deadline) return false;
+      readScreen();
+      awaitEvent(std::min(deadline, Clock::now() + milliseconds(5)));
     }
     return true;
   }
@@ -260,14 +356,19 @@ class PlayedGame {
     if (pause != Pause::kClosing) return true;
     // Twenty answers on one line take the game to its end.
     type("k");
-    const size_t firstQuestion = waitFor("Which one is it?");
+    // Up to its line break, which a file holds without a carriage return.
+    const size_t firstQuestion =
+        waitFor(std::string(kAnswerPrompt.substr(0, kAnswerPrompt.find('\n'))));
     type(std::string(20, 'a') + "\r");
-    const size_t rating = waitFor("You scored a total of ", firstQuestion);
+    const size_t rating =
+        waitFor(std::string(kFinalScoreOpening), firstQuestion);
     return firstQuestion != std::string::npos && rating != std::string::npos &&
            waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
   }
 
   void signal(int signalNumber) const { kill(game_, signalNumber); }
+
+  pid_t pid() const { return game_; }
 
   void resize(unsigned short rows, unsigned short columns) const {
     winsize size{};
@@ -314,69 +415,167 @@ class PlayedGame {
       return -1;
     }
     ended_ = true;
-    if (output_ >= 0) {
-      while (readOutputFile()) {
-      }
-    }
+    readScreen();
     return message.value;
   }
 
  private:
-  // Reads what the game shows until `deadline`; false once nothing more can
-  // come.
-  bool readScreen(Clock::time_point deadline) {
+  // Reads all that the game has shown by now: the terminal, which is read
+  // without blocking, and the output file. A read of the terminal that finds
+  // nothing has first taken in what the kernel was still passing on.
+  void readScreen() {
+    char bytes[4096];
+    while (terminal_ >= 0) {
+      const ssize_t count = read(terminal_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      // When the output goes to a file, the terminal only echoes the keys.
+      if (output_ < 0) show(bytes, static_cast<size_t>(count));
+    }
+    while (output_ >= 0) {
+      const ssize_t count = read(output_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      show(bytes, static_cast<size_t>(count));
+    }
+  }
+
+  void show(const char* bytes, size_t count) {
+    if (overflowed_) return;
+    if (screen_.size() + count > kScreenLimit) {
+      overflowed_ = true;
+      ADD_FAILURE() << "the game wrote more than " << kScreenLimit
+                    << " bytes; stopped it";
+      kill(game_, SIGKILL);
+      return;
+    }
+    screen_.append(bytes, count);
+  }
+
+  // Waits until the terminal has something to read or the shell reports,
+  // or `deadline`, and a few milliseconds at most: neither an output file
+  // nor the game's going to sleep can be waited on.
+  void awaitEvent(Clock::time_point deadline) {
+    deadline = std::min(deadline, Clock::now() + milliseconds(5));
     const auto left = std::max(
         milliseconds(0),
         std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-    if (output_ < 0) return readTerminal(static_cast<int>(left.count()));
-    readTerminal(0);
-    if (readOutputFile()) return true;
-    std::this_thread::sleep_for(std::min(left, milliseconds(5)));
-    return true;
+    pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
+    const nfds_t count = terminal_ >= 0 ? 2 : 1;
+    if (poll(sources, count, static_cast<int>(left.count())) <= 0) return;
+    if ((sources[0].revents & POLLIN) != 0) {
+      ShellMessage message{Report::kEnded, -1};
+      if (read(reports_, &message, sizeof message) !=
+          static_cast<ssize_t>(sizeof message)) {
+        // The shell has gone: nothing more will come.
+        ended_ = true;
+        shellGone_ = true;
+        return;
+      }
+      if (message.report == Report::kEnded) ended_ = true;
+      messages_.push_back(message);
+    } else if ((sources[0].revents & (POLLHUP | POLLERR)) != 0) {
+      ended_ = true;
+      shellGone_ = true;
+    }
+    // A terminal whose every other side is closed only hangs up.
+    if (count == 2 && (sources[1].revents & POLLIN) == 0 &&
+        (sources[1].revents & POLLHUP) != 0) {
+      readScreen();
+      std::this_thread::sleep_for(std::min(left, milliseconds(5)));
+    }
   }
 
-  // Reads what reaches the terminal within `timeoutMs`: the screen, or only
-  // the echo when the output goes to a file. False once the terminal has
-  // gone.
-  bool readTerminal(int timeoutMs) {
-    if (terminal_ < 0) return false;
-    pollfd shown{terminal_, POLLIN, 0};
-    const int ready = poll(&shown, 1, timeoutMs);
-    if (ready <= 0) return ready == 0 || errno == EINTR;
-    char bytes[4096];
-    const ssize_t count = read(terminal_, bytes, sizeof bytes);
-    if (count <= 0) return false;
-    if (output_ < 0) screen_.append(bytes, static_cast<size_t>(count));
-    return true;
+  std::string procFile(const char* name) const {
+    const std::string path =
+        "/proc/" + std::to_string(game_) + "/" + std::string(name);
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return text;
+    char bytes[1024];
+    ssize_t count;
+    while ((count = read(fd, bytes, sizeof bytes)) > 0) {
+      text.append(bytes, static_cast<size_t>(count));
+    }
+    close(fd);
+    return text;
   }
 
-  bool readOutputFile() {
-    char bytes[4096];
-    const ssize_t count = read(output_, bytes, sizeof bytes);
-    if (count <= 0) return false;
-    screen_.append(bytes, static_cast<size_t>(count));
-    return true;
+  // A look at the game: whether it sleeps in a wait for input that has no
+  // time limit (a read of standard input, or the pause's wait for a key),
+  // and how often it has gone to sleep so far.
+  struct Sleep {
+    bool forInput;
+    long times;
+  };
+
+  Sleep sleepNow() const {
+    Sleep sleep{false, -1};
+    const std::string status = procFile("status");
+    const size_t state = status.find("\nState:\t");
+    const size_t times = status.find("\nvoluntary_ctxt_switches:\t");
+    if (state == std::string::npos || times == std::string::npos) return sleep;
+    sleep.times = std::strtol(status.c_str() + times + 27, nullptr, 10);
+    if (status[state + 8] != 'S') return sleep;
+    std::istringstream call(procFile("syscall"));
+    long number = -1;
+    std::string arguments[3];
+    call >> number >> arguments[0] >> arguments[1] >> arguments[2];
+    if (number == SYS_read) {
+      sleep.forInput = arguments[0] == "0x0";
+    } else if (number == SYS_ppoll) {
+      sleep.forInput = arguments[2] == "0x0";
+#ifdef SYS_poll
+    } else if (number == SYS_poll) {
+      sleep.forInput =
+          arguments[2] == "0xffffffff" || arguments[2] == "0xffffffffffffffff";
+#endif
+    }
+    return sleep;
+  }
+
+  // True when the game waits for input, and has done so for a while without
+  // waking: all it had to write before that wait is written, and no key that
+  // was typed is still on its way to it.
+  // Whether the system tells what the game is waiting for: an emulator's
+  // own waits tell nothing of the game's, and a system may keep a process's
+  // system call to itself.
+  bool canWatchTheGame() {
+#ifdef PONDEROO_EMULATOR
+    return false;
+#else
+    if (!watchable_) {
+      watchable_ = sleepNow().times >= 0 && !procFile("syscall").empty();
+    }
+    return *watchable_;
+#endif
+  }
+
+  bool waitsForInput() {
+    if (!canWatchTheGame()) return false;
+    const Sleep first = sleepNow();
+    if (!first.forInput) return false;
+    const auto settled = Clock::now() + kSettling;
+    while (Clock::now() < settled && !ended_) {
+      readScreen();
+      awaitEvent(settled);
+    }
+    const Sleep second = sleepNow();
+    return second.forInput && second.times == first.times;
   }
 
   // Waits for the shell's next report, reading the screen meanwhile so that
   // the game is never held up by a full terminal.
   ShellMessage nextMessage() {
     const auto deadline = Clock::now() + kPatience;
-    ShellMessage message{Report::kEnded, -1};
-    while (Clock::now() < deadline) {
-      pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
-      const int ready = poll(sources, terminal_ < 0 ? 1 : 2, 50);
-      if (ready < 0 && errno != EINTR) break;
-      if (sources[0].revents != 0) {
-        if (read(reports_, &message, sizeof message) ==
-            static_cast<ssize_t>(sizeof message)) {
-          return message;
-        }
-        break;
-      }
-      if (terminal_ >= 0 && sources[1].revents != 0) readTerminal(0);
+    while (messages_.empty() && !shellGone_ && Clock::now() < deadline) {
+      readScreen();
+      awaitEvent(deadline);
     }
-    ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
+    if (messages_.empty()) {
+      ADD_FAILURE() << "no word from the shell\n--- screen ---\n" << screen_;
+      return {Report::kEnded, -1};
+    }
+    const ShellMessage message = messages_.front();
+    messages_.pop_front();
     return message;
   }
 
@@ -456,17 +655,36 @@ class PlayedGame {
         tcsetpgrp(terminal, getpgrp());
         const ShellMessage stopped{Report::kStopped, WSTOPSIG(status)};
         writeWhole(reports, &stopped, sizeof stopped);
-        char command;
-        if (read(commands, &command, 1) != 1) _exit(122);
-        if (command == static_cast<char>(ShellCommand::kForeground)) {
-          tcsetpgrp(terminal, game);
+        // A signal may end the stopped game before it is continued.
+        if (const auto command = nextCommand(game, commands)) {
+          if (*command == ShellCommand::kForeground) tcsetpgrp(terminal, game);
+          kill(-game, SIGCONT);
+          continue;
         }
-        kill(-game, SIGCONT);
-        continue;
+        if (waitpid(game, &status, 0) < 0) _exit(121);
       }
       const ShellMessage ended{Report::kEnded, status};
       writeWhole(reports, &ended, sizeof ended);
       _exit(0);
+    }
+  }
+
+  // The shell's next command for the stopped `game`, or nothing when the
+  // game ends first.
+  static std::optional<ShellCommand> nextCommand(pid_t game, int commands) {
+    for (;;) {
+      pollfd command{commands, POLLIN, 0};
+      if (poll(&command, 1, 10) > 0) {
+        char byte;
+        if (read(commands, &byte, 1) != 1) _exit(122);
+        return static_cast<ShellCommand>(byte);
+      }
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(game), &info,
+                 WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == game) {
+        return std::nullopt;
+      }
     }
   }
 
@@ -477,7 +695,12 @@ class PlayedGame {
   pid_t shell_ = -1;
   pid_t game_ = -1;
   bool stopped_ = false;
+  // The game has ended, or the shell that reports on it has gone.
   bool ended_ = false;
+  bool shellGone_ = false;
+  bool overflowed_ = false;
+  std::optional<bool> watchable_;
+  std::deque<ShellMessage> messages_;
   termios settingsAtStart_{};
   std::string screen_;
 };
@@ -487,17 +710,17 @@ class PlayedGame {
 // pause's key answers a question. The answer is edited with Backspace, which
 // shows that the terminal is back in line mode.
 void expectOneAnswerTaken(PlayedGame& game, size_t from) {
-  const size_t firstPrompt = game.waitFor(kAnswerPrompt, from);
+  const size_t firstPrompt = game.waitFor(kAnswerPromptShown, from);
   ASSERT_NE(firstPrompt, std::string::npos);
   EXPECT_TRUE(game.staysQuiet()) << "the first question did not wait";
   game.type(
       "x\x7f"
       "a\r");
   const size_t secondPrompt =
-      game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", firstPrompt));
+      game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), firstPrompt));
   ASSERT_NE(secondPrompt, std::string::npos);
   EXPECT_TRUE(game.staysQuiet());
-  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+  EXPECT_EQ(game.screen().find(bannerOf(3)), std::string::npos)
       << "more than one answer taken:\n"
       << game.screen().substr(from);
 }
@@ -507,33 +730,30 @@ void expectOneAnswerTaken(PlayedGame& game, size_t from) {
 // the verdict's line ends, or npos.
 size_t expectAnsweredWith(PlayedGame& game, int turn, char letter,
                           size_t from) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) when a
-  // literal is put in front of a temporary string.
-  std::string banner = "QUESTION #";
-  banner += std::to_string(turn);
-  banner += "*****************\r\n";
-  const size_t textStart = game.waitFor(banner, from);
-  if (textStart == std::string::npos) return std::string::npos;
-  const size_t lineEnd = game.waitFor("\r\n", textStart);
-  if (lineEnd == std::string::npos) return std::string::npos;
-  const size_t textEnd = lineEnd - 2;
-  const std::string text = game.screen().substr(textStart, textEnd - textStart);
-  char answer = '\0';
+  const size_t bannerEnd = game.waitFor(bannerOf(turn), from);
+  if (bannerEnd == std::string::npos) return std::string::npos;
+  const size_t shownEnd = game.waitFor(kAnswerPromptShown, bannerEnd);
+  if (shownEnd == std::string::npos) return std::string::npos;
+  const size_t bannerStart = bannerEnd - bannerOf(turn).size();
+  const std::string shown =
+      game.screen().substr(bannerStart, shownEnd - bannerStart);
+  int asked = 0;
   for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;
        ++number) {
-    Question entry{};
-    loadQuestion(number, entry);
-    if (text == entry.text) answer = entry.answer;
+    if (shown == onTerminal(questionShown(turn, number))) asked = number;
   }
-  EXPECT_NE(answer, '\0') << "no entry asks \"" << text << "\"";
-  const size_t verdictEnd = game.waitFor(" points!!! ", textEnd);
-  if (verdictEnd == std::string::npos) return std::string::npos;
-  const char* verdict =
-      answer == letter ? "You are correct!" : "How could you get that wrong?!";
-  const std::string shown = game.screen().substr(textEnd, verdictEnd - textEnd);
-  EXPECT_NE(shown.find(verdict), std::string::npos)
-      << "the verdict on question " << turn << ", whose answer is " << answer
-      << ", is not the one that " << letter << " earns:" << shown;
+  EXPECT_NE(asked, 0) << "no entry is shown as:\n" << shown;
+  const std::string scoreClosing = onTerminal(kScoreClosing);
+  const size_t verdictEnd = game.waitFor(scoreClosing, shownEnd);
+  if (verdictEnd == std::string::npos || asked == 0) return verdictEnd;
+  const bool right = rightAnswer(asked) == letter;
+  const std::string given =
+      game.screen().substr(shownEnd, verdictEnd - shownEnd);
+  EXPECT_NE(given.find(onTerminal(right ? kCorrect : kWrong)),
+            std::string::npos)
+      << "the verdict on question " << turn << ", whose answer is "
+      << rightAnswer(asked) << ", is not the one that " << letter
+      << " earns:" << given;
   return verdictEnd;
 }
 
@@ -548,7 +768,7 @@ TEST(PausePtyTest, WaitsForAKeyInKeyModeWithoutEchoingIt) {
   game.type("k");
   const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
   ASSERT_NE(pauseEnd, std::string::npos);
-  game.waitFor(kAnswerPrompt, pauseEnd);
+  game.waitFor(kAnswerPromptShown, pauseEnd);
   EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
 }
 
@@ -603,9 +823,9 @@ void expectTheAnswerAfterTheKeyAnswersFirst(const std::string& key,
   const size_t answered =
       expectAnsweredWith(game, 1, 'b', game.screen().rfind(kPrompt, pauseEnd));
   ASSERT_NE(answered, std::string::npos);
-  game.waitFor(kAnswerPrompt, game.waitFor("QUESTION #2", answered));
+  game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), answered));
   EXPECT_TRUE(game.staysQuiet());
-  EXPECT_EQ(game.screen().find("QUESTION #3"), std::string::npos)
+  EXPECT_EQ(game.screen().find(bannerOf(3)), std::string::npos)
       << "more than one answer taken:\n"
       << game.screen().substr(pauseEnd);
 }
@@ -676,17 +896,6 @@ struct Outcome {
          << "wait status " << status << ", exit status " << WEXITSTATUS(status);
 }
 
-constexpr char kMenuError[] =
-    "Error: Incorrect input, please re-enter your selection\r\n:";
-
-// Where the question after turn `turn` begins to be shown.
-std::string bannerOf(int turn) {
-  std::string banner = "QUESTION #";
-  banner += std::to_string(turn);
-  banner += '*';
-  return banner;
-}
-
 // At the menu and at an answer, in line mode: a key that sends several bytes
 // is one character, one menu error or one answer. A byte that begins no
 // complete key is one character, and the byte that broke it is the next.
@@ -710,15 +919,15 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
     SCOPED_TRACE(c.name);
     {
       PlayedGame game;
-      const size_t menu = game.waitFor("Q - quit\r\n:");
+      const size_t menu = game.waitFor(kMenuShown);
       game.type(c.key + "\r");
       size_t at = menu;
       for (int i = 0; i < c.characters && at != std::string::npos; ++i) {
-        at = game.waitFor(kMenuError, at);
+        at = game.waitFor(kMenuErrorShown, at);
       }
       ASSERT_NE(at, std::string::npos);
       EXPECT_TRUE(game.staysQuiet());
-      EXPECT_EQ(game.screen().find(kMenuError, at), std::string::npos)
+      EXPECT_EQ(game.screen().find(kMenuErrorShown, at), std::string::npos)
           << "the menu error written more than " << c.characters << " times";
       game.type("q\r");
       EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
@@ -727,12 +936,12 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
       PlayedGame game;
       ASSERT_TRUE(game.reach(Pause::kFirst));
       game.type("k");
-      const size_t firstPrompt =
-          game.waitFor(kAnswerPrompt, game.waitFor(kPromptThenFirstQuestion));
+      const size_t firstPrompt = game.waitFor(
+          kAnswerPromptShown, game.waitFor(kPromptThenFirstQuestion));
       ASSERT_NE(firstPrompt, std::string::npos);
       game.type(c.key + "\r");
       ASSERT_NE(
-          game.waitFor(kAnswerPrompt,
+          game.waitFor(kAnswerPromptShown,
                        game.waitFor(bannerOf(c.characters + 1), firstPrompt)),
           std::string::npos);
       EXPECT_TRUE(game.staysQuiet());
@@ -747,13 +956,18 @@ TEST(PausePtyTest, AKeyOfSeveralBytesIsOneCharacterAtTheMenuAndTheAnswers) {
 // menu, the pause and the answers wait for the player all the same.
 TEST(PausePtyTest, ANonBlockingTerminalIsWaitedOn) {
   PlayedGame game(nonBlocking());
-  const size_t menu = game.waitFor("Q - quit\r\n:");
+  const size_t menu = game.waitFor(kMenuShown);
   ASSERT_NE(menu, std::string::npos);
   EXPECT_TRUE(game.staysQuiet()) << "the menu did not wait";
   game.type("p\r");
   ASSERT_NE(game.waitFor(kPrompt, menu), std::string::npos);
   ASSERT_TRUE(game.waitForKeyMode());
+  // Waiting, it takes no processor time: a pause that tried to read again
+  // and again would take all of it.
+  const long ticksAtThePause = game.processorTicks();
   EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait";
+  EXPECT_LE(game.processorTicks() - ticksAtThePause, 2)
+      << "processor time taken while waiting, in clock ticks";
   game.type("k");
   expectOneAnswerTaken(game, game.waitFor(kPromptThenFirstQuestion));
 }
@@ -806,9 +1020,11 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
   };
   // The pause ends its line, and the console another before its message.
   const std::string pauseEnd = std::string(kPrompt) + "\n\n";
+  const std::string menuEnd = std::string(kTitleAndMenu) + "\n";
+  const std::string answerEnd = std::string(kAnswerPrompt) + "\n";
   const Case cases[] = {
-      {"at the menu", std::nullopt, false, "Q - quit\n:\n"},
-      {"at the first answer", std::nullopt, true, "Which one is it?\n: \n"},
+      {"at the menu", std::nullopt, false, menuEnd.c_str()},
+      {"at the first answer", std::nullopt, true, answerEnd.c_str()},
       {"at the pause after the instructions", Pause::kInstructions, false,
        pauseEnd.c_str()},
       {"at the pause before the first question", Pause::kFirst, false,
@@ -827,9 +1043,9 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
       ASSERT_TRUE(game.reach(Pause::kFirst));
       game.type("k");
       // The output goes to a file, with no carriage returns.
-      ASSERT_NE(game.waitFor("Which one is it?\n: "), std::string::npos);
+      ASSERT_NE(game.waitFor(std::string(kAnswerPrompt)), std::string::npos);
     } else {
-      ASSERT_NE(game.waitFor("Q - quit\n:"), std::string::npos);
+      ASSERT_NE(game.waitFor(std::string(kTitleAndMenu)), std::string::npos);
     }
     EXPECT_TRUE(game.staysQuiet());
     game.hangUp();
@@ -846,15 +1062,6 @@ TEST(PausePtyTest, ATerminalThatGoesAwayFailsTheWaitingRead) {
                                              "input: ") +
                                      std::strerror(EIO) + "\n");
   }
-}
-
-// With its output on the terminal too, the game that finds its terminal gone
-// cannot write the line break that ends the run: its output has failed.
-TEST(PausePtyTest, ATerminalThatGoesAwayWithTheOutputOnItFailsTheOutput) {
-  PlayedGame game;
-  ASSERT_TRUE(game.reach(Pause::kFirst));
-  game.hangUp();
-  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
 }
 
 // A pause whose prompt cannot be written waits for no key and leaves the
@@ -886,6 +1093,32 @@ void stopAndBringBack(PlayedGame& game) {
   game.resume(ShellCommand::kForeground);
 }
 
+// Stops of the game at a pause, each as the shell sees it.
+enum class Stop {
+  kByCtrlZ,
+  // Ctrl-Z, then bg: the game, continued in the background, is stopped
+  // again by the terminal when it takes it back.
+  kInTheBackground,
+  kBySigstop,
+};
+
+void stopAt(PlayedGame& game, Stop stop) {
+  if (stop == Stop::kBySigstop) {
+    game.signal(SIGSTOP);
+    EXPECT_EQ(game.waitForStop(), SIGSTOP);
+    // The game could not give the terminal back; a shell puts its own
+    // settings back when a job stops.
+    game.resetSettings();
+    return;
+  }
+  game.type("\x1a");
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  if (stop == Stop::kInTheBackground) {
+    game.resume(ShellCommand::kBackground);
+    EXPECT_EQ(game.waitForStop(), SIGTTOU);
+  }
+}
+
 // Once the game is back from Ctrl-Z, the pause shows its prompt again on a
 // line of its own, below what the shell wrote meanwhile.
 TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
@@ -912,9 +1145,7 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       // terminal again, which the shell has reset meanwhile.
       {"SIGSTOP, the terminal reset, then SIGCONT",
        [](PlayedGame& game) {
-         game.signal(SIGSTOP);
-         EXPECT_EQ(game.waitForStop(), SIGSTOP);
-         game.resetSettings();
+         stopAt(game, Stop::kBySigstop);
          game.resume(ShellCommand::kForeground);
        }},
       {"Ctrl-Z, bg, then fg",
@@ -934,6 +1165,29 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       {"window resize", [](PlayedGame& game) { game.resize(30, 100); }},
       {"SIGHUP under nohup", [](PlayedGame& game) { game.signal(SIGHUP); },
        underNohup()},
+      // Continued in the background, the game is stopped again by the
+      // terminal each time, and shows its prompt once, in the foreground.
+      {"Ctrl-Z, bg, bg again, then fg",
+       [](PlayedGame& game) {
+         game.type("\x1a");
+         EXPECT_EQ(game.waitForStop(), SIGTSTP);
+         for (int i = 0; i < 2; ++i) {
+           game.resume(ShellCommand::kBackground);
+           EXPECT_EQ(game.waitForStop(), SIGTTOU);
+         }
+         game.resume(ShellCommand::kForeground);
+       },
+       {},
+       1},
+      // The pause sets its own minimum of one byte, though it reads only
+      // once its wait has seen a byte come; a read of none would be taken
+      // for a hang-up.
+      {"a terminal set to stty min 0", [](PlayedGame&) {},
+       [] {
+         GameOptions options;
+         options.minimumZero = true;
+         return options;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -946,9 +1200,9 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
       shown = game.waitFor(std::string("\r\n") + kPrompt, shown);
     }
     EXPECT_TRUE(game.staysQuiet()) << "the pause did not wait on";
-    if (c.promptsAgain == 0 && shown != std::string::npos) {
+    if (shown != std::string::npos) {
       EXPECT_EQ(game.screen().find(kPrompt, shown), std::string::npos)
-          << "the prompt shown again";
+          << "the prompt shown again more than " << c.promptsAgain << " times";
     }
     EXPECT_TRUE(inKeyMode(game.settings())) << "key mode was not taken again";
     game.type("\x1b[B");
@@ -958,6 +1212,228 @@ TEST(PausePtyTest, KeepsWaitingThroughJobControlAndResizes) {
   }
 }
 
+// A stopped game ends on a signal that ends a program once it is continued,
+// as any stopped program does: at once, by that signal, whether bash's
+// `kill %1` continues it (SIGTERM, then SIGCONT) or `fg` or `bg` does; and
+// the terminal is left as it was.
+TEST(PausePtyTest, ASignalEndsAGameStoppedAtAPause) {
+  struct Case {
+    const char* name;
+    Stop stop;
+    int signalNumber;
+    // How the game is continued: by SIGCONT, or by the shell.
+    std::optional<ShellCommand> continuedBy;
+  };
+  const Case cases[] = {
+      {"Ctrl-Z, kill %1", Stop::kByCtrlZ, SIGTERM, std::nullopt},
+      {"Ctrl-Z, SIGTERM, fg", Stop::kByCtrlZ, SIGTERM,
+       ShellCommand::kForeground},
+      {"Ctrl-Z, SIGINT, bg", Stop::kByCtrlZ, SIGINT, ShellCommand::kBackground},
+      {"Ctrl-Z, SIGHUP, fg", Stop::kByCtrlZ, SIGHUP, ShellCommand::kForeground},
+      {"Ctrl-Z, SIGQUIT and SIGCONT", Stop::kByCtrlZ, SIGQUIT, std::nullopt},
+      {"in the background, kill %1", Stop::kInTheBackground, SIGTERM,
+       std::nullopt},
+      {"in the background, SIGHUP, bg", Stop::kInTheBackground, SIGHUP,
+       ShellCommand::kBackground},
+      {"in the background, SIGINT, fg", Stop::kInTheBackground, SIGINT,
+       ShellCommand::kForeground},
+      {"SIGSTOP, kill %1", Stop::kBySigstop, SIGTERM, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    stopAt(game, c.stop);
+    game.signal(c.signalNumber);
+    if (c.continuedBy) {
+      game.resume(*c.continuedBy);
+    } else {
+      game.signal(SIGCONT);
+    }
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {true, c.signalNumber}));
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  }
+}
+
+// A key typed while the game is stopped, or after it is back, is the
+// pause's: none is dropped when it takes the terminal again.
+TEST(PausePtyTest, AKeyAroundAStopIsTaken) {
+  struct Case {
+    const char* name;
+    Stop stop;
+    const char* typedWhileStopped;
+    const char* typedOnceBack;
+  };
+  const Case cases[] = {
+      {"SIGSTOP, a key, SIGCONT", Stop::kBySigstop, "k", ""},
+      {"Ctrl-Z, fg, Esc", Stop::kByCtrlZ, "", "\x1b"},
+      {"Ctrl-Z, bg, fg, Esc", Stop::kInTheBackground, "", "\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    stopAt(game, c.stop);
+    game.type(c.typedWhileStopped);
+    game.resume(ShellCommand::kForeground);
+    if (*c.typedOnceBack != '\0') {
+      ASSERT_TRUE(game.waitForKeyMode());
+      game.type(c.typedOnceBack);
+    }
+    const size_t pauseEnd = game.waitFor("\r\n" + bannerOf(1));
+    ASSERT_NE(pauseEnd, std::string::npos);
+    expectOneAnswerTaken(game, pauseEnd);
+  }
+}
+
+// A hang-up at a pause has one outcome. Unless SIGHUP is ignored, the game
+// ends by SIGHUP, whether the signal or the failed read reaches it first and
+// wherever its output goes; under nohup the read fails, the game says so and
+// ends with 74. Stopped first, the game meets the hang-up once continued.
+TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
+  struct Case {
+    const char* name;
+    bool ignoreHangUp;
+    bool outputToFile;
+    bool stoppedFirst;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"output on the terminal", false, false, false, {true, SIGHUP}},
+      {"output to a file", false, true, false, {true, SIGHUP}},
+      {"stopped first", false, false, true, {true, SIGHUP}},
+      {"stopped first, output to a file", false, true, true, {true, SIGHUP}},
+      {"under nohup", true, false, false, {false, 74}},
+      {"under nohup, output to a file", true, true, false, {false, 74}},
+      {"under nohup, stopped first, output to a file",
+       true,
+       true,
+       true,
+       {false, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions options;
+    options.ignoreHangUp = c.ignoreHangUp;
+    options.errorsFile = testing::TempDir() + "ponderoo_hang_up_errors";
+    if (c.outputToFile)
+      options.outputFile = testing::TempDir() + "ponderoo_hang_up";
+    PlayedGame game(options);
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    if (c.stoppedFirst) stopAt(game, Stop::kByCtrlZ);
+    game.hangUp();
+    game.resume(ShellCommand::kForeground);
+    EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
+    char told[200] = {};
+    const int errors = open(options.errorsFile.c_str(), O_RDONLY);
+    ASSERT_GE(read(errors, told, sizeof told - 1), 0);
+    close(errors);
+    const std::string expected =
+        c.outcome.byKill
+            ? ""
+            : std::string("ponderoo: cannot read standard input: ") +
+                  std::strerror(EIO) + "\n";
+    EXPECT_EQ(std::string(told), expected);
+  }
+}
+
+// Where `program` is on PATH, or empty.
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::string file = folder + "/" + program;
+    if (access(file.c_str(), X_OK) == 0) return file;
+  }
+  return {};
+}
+
+// A write of the prompt that a signal cuts short before anything of it is
+// written fails with EINTR, and is made again: strace makes the first write
+// after `fg`, the prompt shown again, fail so. The prompt is shown once and
+// whole, and the game goes on to its end with no word of a failure.
+TEST(PausePtyTest, APromptCutShortByASignalIsWrittenAgain) {
+#ifdef PONDEROO_EMULATOR
+  GTEST_SKIP() << "SKIPPED: strace would trace the emulator";
+#endif
+  const std::string strace = onPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "SKIPPED: strace is not installed";
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  stopAt(game, Stop::kByCtrlZ);
+  const std::string told = testing::TempDir() + "ponderoo_strace";
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const int errors = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errors, STDERR_FILENO);
+    const std::string pid = std::to_string(game.pid());
+    execl(strace.c_str(), "strace", "-o", "/dev/null", "-e", "trace=write",
+          "-e", "inject=write:error=EINTR:when=1", "-p", pid.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // strace says when it has taken hold of the game.
+  const auto deadline = Clock::now() + kPatience;
+  std::string said;
+  while (said.find("attached") == std::string::npos) {
+    ASSERT_LT(Clock::now(), deadline) << "strace did not attach: " << said;
+    ASSERT_EQ(waitpid(tracer, nullptr, WNOHANG), 0) << "strace ended: " << said;
+    std::this_thread::sleep_for(milliseconds(5));
+    said.clear();
+    const int fd = open(told.c_str(), O_RDONLY);
+    char bytes[512];
+    ssize_t count;
+    while (fd >= 0 && (count = read(fd, bytes, sizeof bytes)) > 0) {
+      said.append(bytes, static_cast<size_t>(count));
+    }
+    if (fd >= 0) close(fd);
+  }
+  const size_t stopped = game.screen().size();
+  game.resume(ShellCommand::kForeground);
+  const size_t prompted = game.waitFor(std::string("\r\n") + kPrompt, stopped);
+  ASSERT_NE(prompted, std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  EXPECT_TRUE(game.staysQuiet());
+  EXPECT_EQ(game.screen().find(kPrompt, prompted), std::string::npos)
+      << "the prompt shown twice";
+  // strace lets go of the game when it is told to end; the rest of the game
+  // runs as it would, with the sanitizers' leak check, which a traced
+  // program cannot run.
+  kill(tracer, SIGTERM);
+  int traced = 0;
+  ASSERT_EQ(waitpid(tracer, &traced, 0), tracer);
+  game.type("k");
+  const size_t firstQuestion = game.waitFor(kAnswerPromptShown, prompted);
+  ASSERT_NE(firstQuestion, std::string::npos);
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating =
+      game.waitFor(std::string(kFinalScoreOpening), firstQuestion);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
+  EXPECT_EQ(game.screen().find("ponderoo:"), std::string::npos)
+      << game.screen().substr(stopped);
+}
+
+// The byte that showed where an unfinished key ended is given back to the
+// game even when it is a NUL, which then answers the first question.
+TEST(PausePtyTest, ANulThatEndsAnUnfinishedKeyIsKept) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type(std::string("\xc3\0", 2));
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  const size_t answered =
+      expectAnsweredWith(game, 1, '\0', game.screen().rfind(kPrompt, pauseEnd));
+  ASSERT_NE(answered, std::string::npos);
+  EXPECT_NE(
+      game.waitFor(kAnswerPromptShown, game.waitFor(bannerOf(2), answered)),
+      std::string::npos);
+}
+
 // The pause's handlers are its own: once it has ended, Ctrl-Z and `fg` at an
 // answer leave the game waiting for it as any program would.
 TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
@@ -965,7 +1441,7 @@ TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
   ASSERT_TRUE(game.reach(Pause::kFirst));
   game.type("k");
   const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
-  const size_t answerPrompt = game.waitFor(kAnswerPrompt, pauseEnd);
+  const size_t answerPrompt = game.waitFor(kAnswerPromptShown, pauseEnd);
   ASSERT_NE(answerPrompt, std::string::npos);
   game.type("\x1a");
   EXPECT_EQ(game.waitForStop(), SIGTSTP);
@@ -975,7 +1451,7 @@ TEST(PausePtyTest, CtrlZAtAnAnswerAfterThePause) {
   game.resume(ShellCommand::kForeground);
   EXPECT_TRUE(game.staysQuiet()) << "the question did not wait on";
   game.type(std::string(20, 'a') + "\r");
-  const size_t rating = game.waitFor("You scored a total of ", pauseEnd);
+  const size_t rating = game.waitFor(std::string(kFinalScoreOpening), pauseEnd);
   ASSERT_NE(rating, std::string::npos);
   ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
   ASSERT_TRUE(game.waitForKeyMode());
@@ -1005,12 +1481,10 @@ TEST(PausePtyTest, KeysTypedAheadOfThePause) {
     game.type("k");
     const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
     ASSERT_NE(pauseEnd, std::string::npos);
-    const std::string waiting =
-        "QUESTION #" + std::to_string(c.answersTaken + 1) + "*";
-    const std::string beyond =
-        "QUESTION #" + std::to_string(c.answersTaken + 2) + "*";
+    const std::string waiting = bannerOf(c.answersTaken + 1);
+    const std::string beyond = bannerOf(c.answersTaken + 2);
     const size_t pauseStart = game.screen().rfind(kPrompt, pauseEnd);
-    game.waitFor(kAnswerPrompt, game.waitFor(waiting, pauseStart));
+    game.waitFor(kAnswerPromptShown, game.waitFor(waiting, pauseStart));
     EXPECT_TRUE(game.staysQuiet());
     EXPECT_EQ(game.screen().find(beyond), std::string::npos)
         << game.screen().substr(pauseEnd);

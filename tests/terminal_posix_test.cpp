@@ -1,10 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "stdio_console.h"
@@ -38,6 +42,117 @@ TEST(TerminalPosixTest, ANonBlockingInputIsWaitedOn) {
   EXPECT_FALSE(console.failed());
   slowWriter.join();
   close(ends[0]);
+}
+
+constexpr char kPromptLine[] = "Press any key to continue . . . \n";
+
+// All that can be read from `fd` now, which must be non-blocking or closed
+// at its other end.
+std::string drain(int fd) {
+  std::string text;
+  char bytes[256];
+  ssize_t count;
+  while ((count = read(fd, bytes, sizeof bytes)) > 0) {
+    text.append(bytes, static_cast<size_t>(count));
+  }
+  return text;
+}
+
+// The pause reads and writes the descriptors it is given, whatever standard
+// input and standard output are. On a pipe it takes no key and leaves the
+// input whole.
+TEST(TerminalPosixTest, APauseOnGivenPipesWritesItsPromptThereAndReadsNothing) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  ASSERT_EQ(write(input[1], "kept", 4), 4);
+  close(input[1]);
+
+  const PauseResult result = pauseForKey(input[0], output[1]);
+  EXPECT_EQ(result.end, PauseResult::End::kKeyPressed);
+  EXPECT_EQ(result.byteAfterKey, PauseResult::kNoByte);
+  close(output[1]);
+  EXPECT_EQ(drain(output[0]), kPromptLine);
+  EXPECT_EQ(drain(input[0]), "kept");
+  close(input[0]);
+  close(output[0]);
+}
+
+// On a terminal that is not the program's own: a key typed on it ends the
+// pause, the byte that broke the key is given back, and the terminal is left
+// as it was found.
+TEST(TerminalPosixTest, APauseOnAGivenTerminalTakesItsKey) {
+  const int player = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(player, 0);
+  ASSERT_EQ(grantpt(player), 0);
+  ASSERT_EQ(unlockpt(player), 0);
+  const int terminal = open(ptsname(player), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+
+  std::thread typist([&] {
+    // Typed once the pause holds the terminal, which drops what came before.
+    termios now{};
+    while (tcgetattr(terminal, &now) == 0 && (now.c_lflag & ICANON) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // é in Latin-1 looks like the start of a longer key, which x breaks.
+    EXPECT_EQ(write(player, "\xe9x", 2), 2);
+  });
+  const PauseResult result = pauseForKey(terminal, output[1]);
+  typist.join();
+
+  EXPECT_EQ(result.end, PauseResult::End::kKeyPressed);
+  EXPECT_EQ(result.byteAfterKey, 'x');
+  close(output[1]);
+  EXPECT_EQ(drain(output[0]), kPromptLine);
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  for (int fd : {terminal, player, output[0]}) close(fd);
+}
+
+// A prompt that cannot be written to the given output asks for no key and
+// leaves the terminal alone.
+TEST(TerminalPosixTest,
+     APromptThatCannotBeWrittenToTheGivenOutputWaitsForNoKey) {
+  const int player = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(player, 0);
+  ASSERT_EQ(grantpt(player), 0);
+  ASSERT_EQ(unlockpt(player), 0);
+  const int terminal = open(ptsname(player), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+
+  // A pause that waited after all would wait for ever: release it.
+  std::atomic<bool> ended{false};
+  std::thread release([&] {
+    termios now{};
+    while (!ended && tcgetattr(terminal, &now) == 0 &&
+           (now.c_lflag & ICANON) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended) {
+      ADD_FAILURE() << "the pause waited for a key";
+      EXPECT_EQ(write(player, "k", 1), 1);
+    }
+  });
+  // The reading end cannot be written.
+  const PauseResult result = pauseForKey(terminal, output[0]);
+  ended = true;
+  release.join();
+  EXPECT_EQ(result.end, PauseResult::End::kOutputFailed);
+  EXPECT_EQ(result.error, EBADF);
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  for (int fd : {terminal, player, output[0], output[1]}) close(fd);
 }
 
 }  // namespace
