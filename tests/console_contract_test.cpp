@@ -87,6 +87,12 @@ std::string streamOf(const std::vector<Step>& steps) {
 
 PauseResult noKeyToWaitFor() { return PauseResult::keyPressed(); }
 
+// The platform's pause, on the terminal that is the child's standard input
+// and output, as the program wires it.
+PauseResult pauseOnTheTerminal() {
+  return pauseForKey(STDIN_FILENO, STDOUT_FILENO);
+}
+
 std::string tempPath(const char* name) {
   return testing::TempDir() + "ponderoo_console_contract_" + name;
 }
@@ -250,7 +256,7 @@ struct PtyDriver {
       dup2(gameSide, STDOUT_FILENO);
       close(terminal);
       close(results[0]);
-      StdioConsole console(STDIN_FILENO, stdout, stderr, pauseForKey);
+      StdioConsole console(STDIN_FILENO, stdout, stderr, pauseOnTheTerminal);
       std::string got;
       for (const Step& step : steps) got += runConsoleStep(console, step);
       const auto written = ::write(results[1], got.data(), got.size());
@@ -306,7 +312,7 @@ struct PtyDriver {
       dup2(gameSide, STDOUT_FILENO);
       close(gameSide);
       close(terminal);
-      StdioConsole console(STDIN_FILENO, stdout, errors, pauseForKey);
+      StdioConsole console(STDIN_FILENO, stdout, errors, pauseOnTheTerminal);
       console.write(":");
       const char got[] = {
           console.readChar() == Console::kEndOfInput ? 'E' : 'r',
