@@ -534,4 +534,14 @@ TEST_P(ConsoleContractTest, AFailedWriteStopsTheConsole) {
   EXPECT_FALSE(readAfter) << "read or paused after the failure";
 }
 
+// Every console and every test takes the consoles' texts from one header, so
+// only this pins what a player reads, as the README and the manual page quote
+// it.
+TEST(ConsoleTextsTest, AreThoseThePlayerIsToldOf) {
+  EXPECT_STREQ(kPausePrompt, "Press any key to continue . . . ");
+  EXPECT_STREQ(kOutputFailedMessage,
+               "ponderoo: cannot write to standard output: ");
+  EXPECT_STREQ(kInputFailedMessage, "ponderoo: cannot read standard input: ");
+}
+
 }  // namespace

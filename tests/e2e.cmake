@@ -42,7 +42,11 @@ if(WINDOWS)
   # Wine's command interpreter writes no line break after its prompt.
   set(pause_prompt "Press any key to continue... ")
 else()
-  set(pause_prompt "Press any key to continue . . . \n")
+  # The prompt as the consoles spell it.
+  file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../src/console_texts.h" prompt_line
+    REGEX "kPausePrompt\\[\\] =")
+  string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" pause_prompt "${prompt_line}")
+  string(APPEND pause_prompt "\n")
 endif()
 
 if(CASE STREQUAL "quit")

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "catalogue.h"
+#include "console_texts.h"
 #include "game_script.h"
 #include "game_texts.h"
 
@@ -54,7 +55,7 @@ constexpr milliseconds kQuiet{200};
 constexpr size_t kScreenLimit = size_t{1} << 20;
 
 // The pause's own prompt, which the game's other texts do not hold.
-constexpr char kPrompt[] = "Press any key to continue . . . ";
+constexpr const char* kPrompt = kPausePrompt;
 
 // `text` as a terminal shows it: its output turns each line feed into a
 // carriage return and a line feed.

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "console_texts.h"
 #include "stdio_console.h"
 #include "terminal.h"
 
@@ -44,7 +45,7 @@ TEST(TerminalPosixTest, ANonBlockingInputIsWaitedOn) {
   close(ends[0]);
 }
 
-constexpr char kPromptLine[] = "Press any key to continue . . . \n";
+const std::string kPromptLine = std::string(kPausePrompt) + "\n";
 
 // All that can be read from `fd` now, which must be non-blocking or closed
 // at its other end.

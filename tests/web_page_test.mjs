@@ -26,6 +26,15 @@ const kGolden = {
   // Where the native transcript marks a pause, the page shows its prompt.
   pauseMark: '[pause]',
 };
+// A text that the consoles write of their own, as src/console_texts.h
+// spells it for every console.
+function consoleText(name) {
+  const header = readFileSync(
+    fileURLToPath(new URL('../src/console_texts.h', import.meta.url)), 'utf8');
+  const spelled = header.match(new RegExp(`${name}\\[\\] =\\s*"([^"]*)";`));
+  assert.ok(spelled, `src/console_texts.h spells no ${name}`);
+  return spelled[1];
+}
 // The golden transcript's lines, with their blanks squeezed, as the page's
 // transcript holds them.
 function goldenLines() {
@@ -45,7 +54,7 @@ const kGame = {
   total: /You scored a total of (\d+)/,
   turns: 20,
   pointsPerAnswer: 25,
-  pausePrompt: 'Press any key to continue . . .',
+  pausePrompt: consoleText('kPausePrompt').trim(),
 };
 // The command that the page gives for serving it, as the README does.
 const kServeCommand = 'python3 -m http.server -d build/web/site';
