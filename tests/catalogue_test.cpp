@@ -125,8 +125,7 @@ std::uint64_t textsDigest(const Question& question) {
   for (const char* text : {question.text, question.choiceA, question.choiceB,
                            question.choiceC, question.choiceD}) {
     for (std::size_t i = 0; i <= std::strlen(text); ++i) {
-      digest = (digest ^ static_cast<unsigned char>(text[i])) *
-               0x100000001b3u;
+      digest = (digest ^ static_cast<unsigned char>(text[i])) * 0x100000001b3u;
     }
   }
   return digest;
@@ -139,6 +138,8 @@ std::uint64_t textsDigest(const Question& question) {
 // shows what it now reads; a text changed on purpose means updating its
 // entry's digest below.
 TEST(CatalogueTest, EveryEntrysTextsAreAsRecorded) {
+  // Three to a line, as the comments count them.
+  // clang-format off
   constexpr std::uint64_t kDigests[] = {
       0x2ed69391f6595e1eu, 0x1f1d84f0512ea0ceu, 0xe3c5cdc9a98491b8u,  // 1 to 3
       0x1670ffa25cf3b237u, 0x7434ad779a567c23u, 0xb14e30abc0c7033fu,  // 4 to 6
@@ -163,6 +164,7 @@ TEST(CatalogueTest, EveryEntrysTextsAreAsRecorded) {
       0xdbd10dcb926a0225u, 0xae5941571e3b91cbu, 0x08322f57f3f30cedu,  // 61 to 63
       0x182b4ec8a79ec7f7u, 0x9f14460ce8d1581au, 0xc5888cc63f7f4650u,  // 64 to 66
   };
+  // clang-format on
   static_assert(std::size(kDigests) ==
                 kLastQuestionNumber - kFirstQuestionNumber + 1);
   for (int number = kFirstQuestionNumber; number <= kLastQuestionNumber;

@@ -265,10 +265,10 @@ TEST(LineEditorTest, KeysKeptAndDroppedAtTheEdgeOfTheRoom) {
        xs(kRoom - 3) + "\033x\n", kRoom - 1},
       {"Alt-x whose x does not fit: none of it stays", xs(kRoom - 2), 0,
        "\033x\r", "^[" + wipes(2) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
-      {"and the key after it is a key of its own", xs(kRoom - 2), 0,
-       "\033xy\r", "^[" + wipes(2) + "y\n", xs(kRoom - 2) + "y\n", kRoom},
-      {"Alt-x whose Esc does not fit: nor its x", xs(kRoom - 1), 0,
-       "\033x\r", "\n", xs(kRoom - 1) + "\n", kRoom},
+      {"and the key after it is a key of its own", xs(kRoom - 2), 0, "\033xy\r",
+       "^[" + wipes(2) + "y\n", xs(kRoom - 2) + "y\n", kRoom},
+      {"Alt-x whose Esc does not fit: nor its x", xs(kRoom - 1), 0, "\033x\r",
+       "\n", xs(kRoom - 1) + "\n", kRoom},
       {"an arrow cut after its Esc: none of the rest stays", xs(kRoom - 2), 0,
        "\033[A\r", "^[" + wipes(2) + "\n", xs(kRoom - 2) + "\n", kRoom - 1},
       {"a character cut after its lead: nor its last byte", xs(kRoom - 2), 0,
@@ -278,13 +278,11 @@ TEST(LineEditorTest, KeysKeptAndDroppedAtTheEdgeOfTheRoom) {
        "\342\177\202\254\r", "\342" + wipes(1) + "\202\n",
        xs(kRoom - 2) + "\202\n", kRoom},
       {"a lone continuation byte after Esc and Enter", xs(kRoom - 4), 0,
-       "\033\r\200\r", "^[\n\200\n", xs(kRoom - 4) + "\033\n\200\n",
-       kRoom},
-      {"and when it does not fit", xs(kRoom - 3), 0, "\033\r\200\r",
-       "^[\n\n", xs(kRoom - 3) + "\033\n\n", kRoom},
-      {"Enter ends a character cut short", xs(kRoom - 4), 0,
-       "\342\r\202\254\r", "\342\n\202\n", xs(kRoom - 4) + "\342\n\202\n",
-       kRoom},
+       "\033\r\200\r", "^[\n\200\n", xs(kRoom - 4) + "\033\n\200\n", kRoom},
+      {"and when it does not fit", xs(kRoom - 3), 0, "\033\r\200\r", "^[\n\n",
+       xs(kRoom - 3) + "\033\n\n", kRoom},
+      {"Enter ends a character cut short", xs(kRoom - 4), 0, "\342\r\202\254\r",
+       "\342\n\202\n", xs(kRoom - 4) + "\342\n\202\n", kRoom},
       // Keys the reader has taken make room: what is left unread moves to
       // the front, the rest of a line begun and the line being typed.
       {"room made by the reader", "ab\rc", 1, xs(kRoom - 4) + "\r",
@@ -294,8 +292,7 @@ TEST(LineEditorTest, KeysKeptAndDroppedAtTheEdgeOfTheRoom) {
       {"and no more than that", "ab\rc", 1, xs(kRoom - 3) + "\r",
        xs(kRoom - 4) + "\n", "b\nc" + xs(kRoom - 4) + "\n", kRoom},
       {"room made in the middle of a key", "ab\r" + xs(kRoom - 5) + "\303", 1,
-       "\251\r", "\251\n", "b\n" + xs(kRoom - 5) + "\303\251\n",
-       kRoom - 1},
+       "\251\r", "\251\n", "b\n" + xs(kRoom - 5) + "\303\251\n", kRoom - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

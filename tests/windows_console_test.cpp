@@ -212,7 +212,8 @@ class ConsoleGame {
     // started in the job, PAUSE's command interpreter too, is in it.
     job_ = CreateJobObjectA(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (job_ == nullptr ||
         SetInformationJobObject(job_, JobObjectExtendedLimitInformation,
                                 &limits, sizeof limits) == 0) {
