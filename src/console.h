@@ -6,8 +6,8 @@
 /// One answer that the game takes at a read: the key that gives it, and
 /// what it stands for.
 struct Choice {
-  char key;
-  const char* text;
+  char key;          // cppcheck-suppress unusedStructMember
+  const char* text;  // cppcheck-suppress unusedStructMember
 };
 
 /// Everything the game says and hears passes through a Console, so that the

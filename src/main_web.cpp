@@ -8,6 +8,6 @@ int main() {
   WebConsole console(page);
   WebClock clock;
   const int status = runGame(console, clock);
-  page.gameOver(status);
+  BrowserPage::gameOver(status);
   return status;
 }

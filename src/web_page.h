@@ -16,7 +16,7 @@ class BrowserPage final : public Page {
 
   /// Tells the page that the game has ended, with the program's status, so
   /// that it can offer another.
-  void gameOver(int status);
+  static void gameOver(int status);
 };
 
 #endif  // PONDEROO_WEB_PAGE_H_

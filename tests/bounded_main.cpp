@@ -22,7 +22,8 @@ extern "C" void stopAtTheBound(int /*signal*/) {
       "\nstopped: a test wrote 4 MiB into one file, where no game's output "
       "comes near; it would have written without end\n";
   // Only what is safe in a signal handler: one write, then the exit.
-  (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  [[maybe_unused]] const auto written =
+      write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   _exit(1);
 }
 
