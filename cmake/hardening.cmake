@@ -52,19 +52,7 @@ int main(int argc, char** argv) {
 }
 ]])
 
-# A function whose frame is larger than a page, for the flags that act on
-# such frames.
-set(ponderoo_large_frame_probe [[
-void fill(char* buffer, int size);
-int main(int argc, char** argv) {
-  char buffer[16384];
-  fill(buffer, argc);
-  return buffer[argc] + argv[0][0];
-}
-void fill(char* buffer, int size) {
-  for (int i = 0; i <= size; ++i) buffer[i] = static_cast<char>(i);
-}
-]])
+include(${CMAKE_CURRENT_LIST_DIR}/large_frame_probe.cmake)
 
 # The DLLs that the probe imports, linked with the given flags, in <result>.
 function(ponderoo_probe_dlls result)

@@ -23,12 +23,17 @@
 #include "console.h"
 #include "console_texts.h"
 #include "memory_console.h"
+#include "scratch_files.h"
 #include "scripted_page.h"
 #include "stdio_console.h"
 #include "terminal.h"
 #include "web_console.h"
 
 namespace {
+
+std::string tempPath(const char* name) {
+  return scratchPath("console_contract", name);
+}
 
 // What the player does, and what the game asks of the console.
 struct Step {
@@ -91,19 +96,6 @@ PauseResult noKeyToWaitFor() { return PauseResult::keyPressed(); }
 // and output, as the program wires it.
 PauseResult pauseOnTheTerminal() {
   return pauseForKey(STDIN_FILENO, STDOUT_FILENO);
-}
-
-std::string tempPath(const char* name) {
-  return testing::TempDir() + "ponderoo_console_contract_" + name;
-}
-
-std::string fileContents(const std::string& path) {
-  std::string contents;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::getc(file)) != EOF;) contents += static_cast<char>(c);
-    std::fclose(file);
-  }
-  return contents;
 }
 
 // --- The consoles, each with its driver.

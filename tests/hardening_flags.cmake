@@ -15,17 +15,8 @@ separate_arguments(compile_flags UNIX_COMMAND "${compile_line}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-file(WRITE "${WORK_DIR}/large_frame.cpp" [[
-void fill(char* buffer, int size);
-int main(int argc, char** argv) {
-  char buffer[16384];
-  fill(buffer, argc);
-  return buffer[argc] + argv[0][0];
-}
-void fill(char* buffer, int size) {
-  for (int i = 0; i <= size; ++i) buffer[i] = static_cast<char>(i);
-}
-]])
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/large_frame_probe.cmake)
+file(WRITE "${WORK_DIR}/large_frame.cpp" "${ponderoo_large_frame_probe}")
 execute_process(
   COMMAND "${COMPILER}" ${compile_flags} -c large_frame.cpp -o large_frame.o
   WORKING_DIRECTORY "${WORK_DIR}"

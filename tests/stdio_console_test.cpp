@@ -13,21 +13,12 @@
 #include "game.h"
 #include "game_script.h"
 #include "game_texts.h"
+#include "scratch_files.h"
 
 namespace {
 
 std::string tempPath(const char* name) {
-  return testing::TempDir() + "ponderoo_stdio_console_" + name;
-}
-
-// What has reached the file itself, past any stream's buffer.
-std::string fileContents(const std::string& path) {
-  std::string contents;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::getc(file)) != EOF;) contents += static_cast<char>(c);
-    std::fclose(file);
-  }
-  return contents;
+  return scratchPath("stdio_console", name);
 }
 
 // An output file with a buffer big enough to hold back everything a test
