@@ -15,8 +15,8 @@
 // split it into the keys that the key grammar finds, losing no byte and
 // reading none twice. The console reads it from memory in pieces of 1 to 16
 // bytes, as from a slow pipe, so that keys cross the ends of its reads; and
-// one input in 16, by its first byte, is read repeated until it fills the
-// console's buffer, so that keys cross the buffer's end.
+// one input in 256, chosen by a hash of the whole input, is read repeated
+// until it fills the console's buffer, so that keys cross the buffer's end.
 
 #include <algorithm>
 #include <cctype>
