@@ -864,15 +864,29 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyNeedsNoSpareDescriptor) {
 }
 
 TEST(PausePtyTest, ASequenceArrivingInPiecesIsStillOneKey) {
-  PlayedGame game;
-  ASSERT_TRUE(game.reach(Pause::kFirst));
-  for (const char* piece : {"\x1b", "[1", "5~"}) {
-    game.type(piece);
+  // The pieces are one key when they come within the pause's wait for the
+  // rest of a key, 100 ms. A machine too busy to write them in half of that
+  // (an emulator beside a full load) proves nothing either way, so the game
+  // is played again, a few times at most.
+  constexpr milliseconds kWithinTheWait{50};
+  constexpr int kTries = 5;
+  for (int tried = 0; tried < kTries; ++tried) {
+    PlayedGame game;
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    const auto start = Clock::now();
+    game.type("\x1b");
     usleep(5000);
+    game.type("[1");
+    usleep(5000);
+    game.type("5~");
+    if (Clock::now() - start > kWithinTheWait) continue;
+    const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+    ASSERT_NE(pauseEnd, std::string::npos);
+    expectOneAnswerTaken(game, pauseEnd);
+    return;
   }
-  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
-  ASSERT_NE(pauseEnd, std::string::npos);
-  expectOneAnswerTaken(game, pauseEnd);
+  FAIL() << "in " << kTries << " games the machine never wrote the pieces "
+         << "within " << kWithinTheWait.count() << " ms";
 }
 
 struct Outcome {
