@@ -94,12 +94,6 @@ long long now() {
          time.tv_nsec / kNanosecondsPerMillisecond;
 }
 
-timespec span(long long milliseconds) {
-  return {static_cast<time_t>(milliseconds / kMillisecondsPerSecond),
-          static_cast<long>(milliseconds % kMillisecondsPerSecond *
-                            kNanosecondsPerMillisecond)};
-}
-
 /// One pause on a terminal: its settings, its signals, and what it still has
 /// to write.
 class KeyWait {
@@ -198,10 +192,18 @@ class KeyWait {
     for (;;) {
       if (const Outcome ending = actOnSignals()) return ending;
 
+      // The wait for a key lets the signals in as it begins, with ppoll.
+      // The wait for the rest of one keeps them out, and one that comes
+      // meanwhile is acted on when it ends, at most kRestOfKeyTimeoutMs
+      // later. Its timeout is poll's milliseconds, not ppoll's timespec:
+      // glibc 2.36's fortified ppoll hands a 64-bit time to the 32-bit time
+      // ppoll on 32-bit targets (armhf, i386), where it reads as no wait.
       pollfd input{input_, POLLIN, 0};
-      const timespec left = span(std::max(0LL, deadline - now()));
-      const int ready = ppoll(
-          &input, 1, deadline == kNoDeadline ? nullptr : &left, &waiting_);
+      const int ready =
+          deadline == kNoDeadline
+              ? ppoll(&input, 1, nullptr, &waiting_)
+              : poll(&input, 1,
+                     static_cast<int>(std::max(0LL, deadline - now())));
       if (ready == 0) return {true, PauseResult::keyPressed()};
       if (ready < 0) {
         if (errno == EINTR) continue;
