@@ -32,7 +32,10 @@
 namespace {
 
 std::string tempPath(const char* name) {
-  return scratchPath("console_contract", name);
+  const testing::TestInfo* test =
+      testing::UnitTest::GetInstance()->current_test_info();
+  return scratchPath(std::string(test->test_suite_name()) + "." + test->name(),
+                     name);
 }
 
 // What the player does, and what the game asks of the console.

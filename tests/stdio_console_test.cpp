@@ -18,7 +18,10 @@
 namespace {
 
 std::string tempPath(const char* name) {
-  return scratchPath("stdio_console", name);
+  const testing::TestInfo* test =
+      testing::UnitTest::GetInstance()->current_test_info();
+  return scratchPath(std::string(test->test_suite_name()) + "." + test->name(),
+                     name);
 }
 
 // An output file with a buffer big enough to hold back everything a test

@@ -6,10 +6,15 @@
 #include <string>
 
 /// A scratch file for a test, in the build's own scratch directory
-/// (TEST_TMPDIR, which CTest sets for every test of ours), named by the
-/// test file that owns it and the test's own name for it, so that tests run
-/// side by side never share one.
-inline std::string scratchPath(const char* owner, const char* name) {
+/// (TEST_TMPDIR, which CTest sets for every test of ours), named by the test
+/// that owns it (its suite and name, as GoogleTest gives them) and the test's
+/// own name for it. CTest runs each test as a process of its own, beside the
+/// others, so two tests must never share a file: one would remove it while
+/// the other opens it.
+inline std::string scratchPath(std::string owner, const char* name) {
+  for (char& c : owner) {
+    if (c == '/') c = '_';
+  }
   const char* directory = std::getenv("TEST_TMPDIR");
   std::string path = directory != nullptr ? directory : "/tmp";
   if (path.back() != '/') path += '/';
