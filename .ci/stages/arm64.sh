@@ -1,0 +1,3 @@
+# arm64: cross-built, the whole suite under qemu-user
+packages $suite_packages g++-aarch64-linux-gnu qemu-user googletest
+workflow arm64

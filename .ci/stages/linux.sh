@@ -1,0 +1,3 @@
+# Linux build by g++ and the whole suite
+packages $suite_packages
+workflow default
