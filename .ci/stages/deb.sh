@@ -20,10 +20,11 @@ dpkg -i "$deb"
 installed=$(dpkg -L ponderoo)
 printf '%s\n' "$installed"
 # root's PATH has no /usr/games, so the installed program is named in full.
-played=$(mktemp -d)
-cmake -DPROGRAM=/usr/games/ponderoo -DCASE=whole_game \
-  "-DWORK_DIR=$played" -P tests/e2e.cmake
-rm -rf "$played"
+# The system tests' whole game, with the installed program in place of the
+# build's (Debian's Python, which python3-pytest is for).
+PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest tests/system/test_e2e.py \
+  --case=whole_game --program=/usr/games/ponderoo \
+  "--build-facts=$(ls build/default/tests/system/build-facts-*.json)"
 echo "/usr/games/ponderoo played a whole game"
 page=$(MANPAGER=cat man -l /usr/share/man/man6/ponderoo.6.gz)
 printf '%s\n' "$page" | head -n 5
