@@ -4,9 +4,12 @@
 # build path, the time (libfaketime, a year or so ahead), the order of
 # directory entries (disorderfs), the locale, the time zone, the umask, the
 # home, PATH, the environment, the kernel's name (setarch --uname-2.6), the
-# host and domain names (unshare), the CPUs and ASLR. All but user_group,
-# which needs sudo and a second user to build as; without them reprotest
-# only warns that it ignores it. The build takes the release's time from
+# host and domain names (unshare), the CPUs and ASLR, with every locale
+# installed, so that the locale it picks speaks its own language. All but
+# user_group, the build as a second user: Debian 12's reprotest asks sudo
+# for it with -h localhost, which Debian 12's sudo refuses, and its
+# disorderfs, run as that user, needs /dev/fuse open to others than root.
+# The build takes the release's time from
 # doc/changelog, so SOURCE_DATE_EPOCH is unset; reprotest runs diffoscope on
 # a difference.
 packages $suite_packages reprotest disorderfs faketime diffoscope-minimal dpkg-dev \
