@@ -21,6 +21,8 @@ else()
   unset(CPACK_POST_BUILD_SCRIPTS)
 endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
+  list(PREPEND CPACK_PRE_BUILD_SCRIPTS
+    "${CPACK_PONDEROO_CMAKE_DIR}/rpm_layout.cmake")
   list(APPEND CPACK_PRE_BUILD_SCRIPTS
     "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
 endif()

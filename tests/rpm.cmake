@@ -14,6 +14,7 @@
 #         -DBUILD_DIR=<build tree> -DCONFIG=<configuration>
 #         -DSOURCE_DIR=<source tree>]
 #         [-DRPMLINT=<rpmlint> -DRPMLINT_CONFIG=<file>] [-DRPM=<rpm>]
+#         [-DPROGRAM=<the program's path in the RPM>]
 #         -DFILE=<the RPM's file name> -DWORK_DIR=<dir> -P rpm.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -119,7 +120,7 @@ elseif(STEP STREQUAL "install")
   string(REGEX REPLACE "\n$" "" listed "${listed}")
   string(REPLACE "\n" ";" listed "${listed}")
   set(failures "")
-  foreach(file /usr/games/ponderoo /usr/share/man/man6/ponderoo.6.gz
+  foreach(file "${PROGRAM}" /usr/share/man/man6/ponderoo.6.gz
       /usr/share/applications/ponderoo.desktop
       /usr/share/metainfo/org.example.ponderoo.metainfo.xml)
     if(NOT file IN_LIST listed OR NOT EXISTS "${root}${file}")
@@ -128,7 +129,7 @@ elseif(STEP STREQUAL "install")
   endforeach()
   # Only the package's own directory is listed as its own: the others are
   # the system's.
-  foreach(directory /usr /usr/games /usr/share /usr/share/applications
+  foreach(directory /usr /usr/bin /usr/share /usr/share/applications
       /usr/share/icons /usr/share/icons/hicolor /usr/share/man
       /usr/share/man/man6 /usr/share/metainfo /usr/share/doc)
     if(directory IN_LIST listed)
@@ -140,7 +141,7 @@ elseif(STEP STREQUAL "install")
   endif()
 
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=${root}/usr/games/ponderoo"
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=${root}${PROGRAM}"
       -DCASE=whole_game "-DWORK_DIR=${WORK_DIR}/played"
       -P "${CMAKE_CURRENT_LIST_DIR}/e2e.cmake"
     OUTPUT_VARIABLE log
