@@ -27,7 +27,8 @@ def full_dir(build_facts, name):
     return build_facts[f"install_full_{name}"]
 
 
-def test_files_are_in_the_configured_directories(build_facts, staged):
+def test_destinations(build_facts, staged):
+    """Every file is in one of the configured directories."""
     _, installed = staged
     directories = [full_dir(build_facts, name) for name in DIRECTORIES]
     astray = [path for path in installed
@@ -36,7 +37,8 @@ def test_files_are_in_the_configured_directories(build_facts, staged):
                         f"{', '.join(sorted(astray))}")
 
 
-def test_the_program_alone_is_executable(build_facts, staged):
+def test_modes(build_facts, staged):
+    """The program is in the games' directory, and it alone is executable."""
     _, installed = staged
     program = f"{full_dir(build_facts, 'gamesdir')}/ponderoo"
     assert program in installed, f"no {program} among {sorted(installed)}"
@@ -47,7 +49,8 @@ def test_the_program_alone_is_executable(build_facts, staged):
     assert not others, f"files whose mode is not 644: {others}"
 
 
-def test_compressed_files_carry_no_name_or_time(staged):
+def test_compression(staged):
+    """The compressed files carry no name or time."""
     # gzip's header keeps the file's name and time unless made with -n, and
     # then two builds of one release would differ.
     _, installed = staged
@@ -62,7 +65,8 @@ def test_compressed_files_carry_no_name_or_time(staged):
         gzip.decompress(data)
 
 
-def test_the_documents_are_the_sources(build_facts, staged):
+def test_documents(build_facts, staged):
+    """The manual page, the README and the licence are the sources' texts."""
     _, installed = staged
     source = Path(build_facts["source_dir"])
     page = f"{full_dir(build_facts, 'mandir')}/man6/ponderoo.6.gz"
@@ -76,7 +80,8 @@ def test_the_documents_are_the_sources(build_facts, staged):
         assert text in documents.values(), f"no file in {docdir} holds {name}"
 
 
-def test_components_of_the_packages_alone_stay_out(tool, build_facts, scratch, staged):
+def test_components(tool, build_facts, scratch, staged):
+    """The components of the packages alone stay out of a plain install."""
     # The lintian overrides are Debian's, a component that only the .deb
     # installs.
     _, installed = staged
@@ -87,7 +92,8 @@ def test_components_of_the_packages_alone_stay_out(tool, build_facts, scratch, s
     assert not set(lintian) & set(installed)
 
 
-def test_the_installed_program_plays_a_whole_game(build_facts, staged, whole_game):
+def test_whole_game(build_facts, staged, whole_game):
+    """The installed program plays a whole game."""
     root, _ = staged
     program = root / full_dir(build_facts, "gamesdir").lstrip("/") / "ponderoo"
     assert stat.S_IMODE(program.stat().st_mode) & 0o111

@@ -78,7 +78,8 @@ def expected(tool, build_facts, scratch):
     return program, tree, desktop
 
 
-def test_two_builds_are_the_same_bytes_of_the_release_time(tool, build_facts, scratch):
+def test_build(tool, build_facts, scratch):
+    """Two builds are the same bytes, every file of the release's time."""
     first = build_rpm(tool, build_facts, scratch / "first")
     # The second under another umask, in Japan's time zone.
     second = build_rpm(tool, build_facts, scratch / "second",
@@ -93,7 +94,8 @@ def test_two_builds_are_the_same_bytes_of_the_release_time(tool, build_facts, sc
     assert not other, f"not of the release's time {time}: {other}"
 
 
-def test_the_header_is_a_fixed_install(tool, build_facts, package):
+def test_header(tool, build_facts, package):
+    """The header names a fixed install of this version."""
     fields = rpm(tool, build_facts, package, "-qp", "--queryformat",
                  "%{NAME}|%{VERSION}|%{PREFIXES}|%{GROUP}|%{LICENSE}", "PACKAGE")
     name, version, prefixes, group, licence = fields.split("|")
@@ -104,7 +106,8 @@ def test_the_header_is_a_fixed_install(tool, build_facts, package):
     assert licence == "MIT"
 
 
-def test_the_files_are_the_install_trees(tool, build_facts, scratch, package, expected):
+def test_files(tool, build_facts, scratch, package, expected):
+    """The files are the install tree's, laid out as Fedora lays out a game."""
     program, tree, desktop = expected
     listed = header_files(tool, build_facts, package)
     listed_files = {path for path, (mode, _, _) in listed.items() if mode >> 12 != 0o04}
@@ -139,8 +142,9 @@ def installed_root(tool, build_facts, scratch, package, *options):
     return root, database
 
 
-def test_installed_it_plays_a_whole_game_and_erases(tool, build_facts, scratch, package,
-                                                    expected, whole_game):
+def test_install(tool, build_facts, scratch, package, expected, whole_game):
+    """Installed into an empty root, it plays a whole game, and erased, it
+    leaves nothing."""
     program, tree, desktop = expected
     root, database = installed_root(tool, build_facts, scratch, package)
     database_dirs = {str(PurePosixPath(path).parent) for path in database}
@@ -168,8 +172,8 @@ def test_installed_it_plays_a_whole_game_and_erases(tool, build_facts, scratch, 
     assert not own, f"rpm -e left {own}"
 
 
-def test_an_install_without_documents_keeps_the_licence(tool, build_facts, scratch,
-                                                        package):
+def test_excludedocs(tool, build_facts, scratch, package):
+    """An install without documents keeps the licence."""
     root, _ = installed_root(tool, build_facts, scratch, package, "--excludedocs")
     licence = (Path(build_facts["source_dir"]) / "LICENSE").read_bytes()
     installed = files(entries(root))

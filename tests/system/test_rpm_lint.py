@@ -7,7 +7,8 @@ from pathlib import Path
 from install_tree import cpack
 
 
-def test_rpmlint_reports_only_the_signature_and_packager(tool, build_facts, scratch):
+def test_lint(tool, build_facts, scratch):
+    """rpmlint reports only the missing signature and packager."""
     (package,) = cpack(tool, build_facts, "RPM", scratch / "package")
     config = Path(build_facts["source_dir"]) / "cmake" / "rpmlint.toml"
     result = tool([build_facts["rpmlint"], "-c", config, package.name], cwd=package.parent)
