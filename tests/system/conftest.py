@@ -157,6 +157,12 @@ class Result:
         return self.stdout.decode("utf-8", "replace") + self.stderr.decode(
             "utf-8", "replace")
 
+    def expect_status(self, expected):
+        """Fails the test, showing the run, unless it ended with `expected`."""
+        if self.status != expected:
+            pytest.fail(f"status {self.status}, expected {expected}: {self.describe()}",
+                        pytrace=False)
+
     def describe(self):
         return (f"{' '.join(map(str, self.command))}: status {self.status}\n"
                 f"--- standard output ---\n{self.stdout.decode('utf-8', 'replace')}\n"
@@ -324,7 +330,7 @@ def whole_game(run, build_facts, transcript, game_texts, pause_as_shown):
             environment.update(LD_PRELOAD=faketime, FAKETIME=TRANSCRIPT_TIME, TZ="UTC")
         result = run(command, stdin=transcript.input, env=environment,
                      name="whole_game")
-        assert result.status == 0, result.describe()
+        result.expect_status(0)
         output = line_breaks_as_lf(result.stdout, build_facts["windows"])
         expected = transcript.output.replace(PAUSE_MARK, pause_as_shown)
         assert output.startswith(game_texts["title_and_menu"].encode())
