@@ -133,8 +133,7 @@ foreach(dir BINDIR DATADIR MANDIR DOCDIR)
   ponderoo_build_fact(install_${key} "${CMAKE_INSTALL_${dir}}")
   ponderoo_build_fact(install_full_${key} "${CMAKE_INSTALL_FULL_${dir}}")
 endforeach()
-# The games' directory is Linux's: on Windows the program is in the install
-# tree's top folder.
+# Windows has no games' directory: the program is at the prefix's top.
 if(DEFINED PONDEROO_INSTALL_GAMESDIR)
   ponderoo_build_fact(install_gamesdir "${PONDEROO_INSTALL_GAMESDIR}")
   cmake_path(ABSOLUTE_PATH PONDEROO_INSTALL_GAMESDIR
