@@ -17,7 +17,8 @@ def test_the_tarball_is_gzip_holding_the_install_tree(tool, build_facts, scratch
     held = {}
     with tarfile.open(package, "r:gz") as archive:
         for member in archive:
-            assert member.name.startswith(folder + "/"), f"{member.name} is outside {folder}"
+            assert member.name.startswith(folder + "/"), \
+                f"{member.name} is outside {folder}"
             if member.isfile():
                 held[member.name.removeprefix(folder)] = Entry(
                     "file", member.mode, archive.extractfile(member).read())

@@ -18,7 +18,6 @@ from install_tree import (cpack, desktop_exec, differences, entries, files, inst
 
 RPM_MAGIC = b"\xed\xab\xee\xdb"
 LICENSE_FLAG = 1 << 7  # RPMFILE_LICENSE
-DOC_FLAG = 1 << 1  # RPMFILE_DOC
 
 
 def build_rpm(tool, build_facts, directory, launcher=()):
@@ -156,7 +155,8 @@ def test_install(tool, build_facts, scratch, package, expected, whole_game):
     assert not problems, "\n".join(problems)
     assert set(entries_installed) == set(desktop)
     for path, entry in entries_installed.items():
-        assert desktop_exec(entry.data.decode()) == program, f"{path} starts another program"
+        assert desktop_exec(entry.data.decode()) == program, \
+            f"{path} starts another program"
         # Otherwise the tree's entry, line for line.
         assert [line for line in entry.data.splitlines() if not line.startswith(b"Exec=")] \
             == [line for line in desktop[path].data.splitlines()
