@@ -21,8 +21,27 @@ else()
   unset(CPACK_POST_BUILD_SCRIPTS)
 endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
+  list(PREPEND CPACK_PRE_BUILD_SCRIPTS
+    "${CPACK_PONDEROO_CMAKE_DIR}/rpm_layout.cmake")
   list(APPEND CPACK_PRE_BUILD_SCRIPTS
     "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
+endif()
+
+# rpmbuild takes its directories as macros and shell words, unquoted: a
+# blank, a quote or a shell's special character in their path breaks its
+# build. In such a directory the RPM is made in one of its own under the
+# temporary directory, named for the directory it is made for, and then
+# copied there.
+if(CPACK_GENERATOR STREQUAL "RPM"
+    AND NOT CPACK_PACKAGE_DIRECTORY MATCHES "^[A-Za-z0-9_./+-]*$")
+  set(temporary "$ENV{TMPDIR}")
+  if(NOT temporary MATCHES "^/[A-Za-z0-9_./+-]*$")
+    set(temporary /tmp)
+  endif()
+  string(SHA256 name "${CPACK_PACKAGE_DIRECTORY}")
+  string(SUBSTRING "${name}" 0 16 name)
+  set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}")
+  set(CPACK_PACKAGE_DIRECTORY "${temporary}/${CPACK_PACKAGE_NAME}-rpm-${name}")
 endif()
 
 # Lintian's overrides, a component of their own, belong in the .deb alone:

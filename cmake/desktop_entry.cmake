@@ -7,6 +7,22 @@
 # on the desktop session's PATH, and not every session has the games'
 # directories on it.
 
+# ponderoo_desktop_command(<program> <variable>) sets <variable> to the
+# entry's command that starts <program>, a full path. A path with any of the
+# characters that the desktop entry reserves is quoted, with ", `, $ and \
+# escaped inside the quotes; the value's own escapes then double each
+# backslash. % is written %%.
+function(ponderoo_desktop_command program outVar)
+  set(command "${program}")
+  string(REPLACE "%" "%%" command "${command}")
+  if(command MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" command "${command}")
+    set(command "\"${command}\"")
+    string(REPLACE "\\" "\\\\" command "${command}")
+  endif()
+  set(${outVar} "${command}" PARENT_SCOPE)
+endfunction()
+
 # ponderoo_install_desktop_entry(<template> <written> <program> <destination>)
 # writes the entry from <template> to <written>, with @PONDEROO_EXEC@
 # replaced by the command that starts <program>, and installs it into
@@ -18,16 +34,7 @@ function(ponderoo_install_desktop_entry template written program destination)
       set(${path} "${CMAKE_INSTALL_PREFIX}/${${path}}")
     endif()
   endforeach()
-  # A path with any of the characters that the desktop entry reserves is
-  # quoted, with ", `, $ and \ escaped inside the quotes; the value's own
-  # escapes then double each backslash. % is written %%.
-  set(command "${program}")
-  string(REPLACE "%" "%%" command "${command}")
-  if(command MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
-    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" command "${command}")
-    set(command "\"${command}\"")
-    string(REPLACE "\\" "\\\\" command "${command}")
-  endif()
+  ponderoo_desktop_command("${program}" command)
   file(READ "${template}" entry)
   string(REPLACE "@PONDEROO_EXEC@" "${command}" entry "${entry}")
   file(WRITE "${written}" "${entry}")

@@ -192,29 +192,24 @@ else()
 
   # The RPM, for Fedora, openSUSE and the others: cpack -G RPM (the rpm
   # preset). Its summary is capitalised, as theirs are; rpmbuild finds the
-  # libraries it needs.
+  # libraries it needs. Its layout, which rpm_layout.cmake makes of the
+  # install tree, is theirs: the program in the binaries' directory, the
+  # licence marked as one, and only the package's own directories claimed.
+  # It installs where it was built for: a relocated package would leave the
+  # menu entry naming the program's first place.
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_LICENSE MIT)
   set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
   set(CPACK_RPM_PACKAGE_SUMMARY "Console movie and trivia quiz")
   set(CPACK_RPM_PACKAGE_URL "${PONDEROO_HOMEPAGE}")
   set(CPACK_RPM_PACKAGE_DESCRIPTION "${PONDEROO_DESCRIPTION}")
   set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
-  # The system's own directories, which the package must not claim: only
-  # the documentation's directory is the package's.
-  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/games
-    /usr/share/applications
-    /usr/share/icons
-    /usr/share/icons/hicolor
-    /usr/share/metainfo)
-  foreach(size 16x16 32x32 48x48 256x256 scalable)
-    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-      /usr/share/icons/hicolor/${size} /usr/share/icons/hicolor/${size}/apps)
-  endforeach()
-  foreach(dir man man/man6)
-    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/${dir})
-  endforeach()
+  set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+  set(CPACK_PACKAGE_RELOCATABLE OFF)
+  set(CPACK_PONDEROO_PROGRAM "${PROJECT_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(CPACK_PONDEROO_GAMES_DIR "${PONDEROO_INSTALL_GAMESDIR}")
+  set(CPACK_PONDEROO_RPM_PROGRAM_DIR "${CMAKE_INSTALL_BINDIR}")
   # Two builds of one release make the same bytes: the build time and the
   # files' times are SOURCE_DATE_EPOCH's, and the build host is named alike.
   set(CPACK_RPM_SPEC_MORE_DEFINE [[
