@@ -95,8 +95,9 @@ else()
       "doc/changelog has no entry for version ${PROJECT_VERSION} at its top")
   endif()
 
-  # Manual pages and changelogs are installed compressed, with gzip's -n so
-  # that the file's name and time stay out of the compressed stream.
+  # Manual pages, and Debian's changelogs, are installed compressed, with
+  # gzip's -n so that the file's name and time stay out of the compressed
+  # stream.
   find_program(GZIP_PROGRAM gzip REQUIRED)
   set(compressed "")
   foreach(doc ponderoo.6 changelog)
@@ -113,9 +114,19 @@ else()
 
   install(FILES "${PROJECT_BINARY_DIR}/ponderoo.6.gz"
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence and the changelog as upstream writes them, which a
+  # distribution's packaging renames as its policy says. Debian's names are
+  # the .deb's alone: the licence as copyright, the changelog compressed,
+  # each a component that a plain install leaves out and the .deb takes in
+  # place of the notes (cpack_project.cmake).
+  install(FILES LICENSE doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT notes)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
+    COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES "${PROJECT_BINARY_DIR}/changelog.gz"
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
   # The desktop's menu entry, which starts the game in a terminal, and its
   # icon in the hicolor theme: drawn to scale, and as PNGs of the sizes that
   # menus and panels show.
@@ -175,14 +186,19 @@ else()
       DESTINATION ${icons}/${size}x${size}/apps RENAME ponderoo.png)
   endforeach()
 
-  # Lintian's overrides matter in the package alone, so they are a component
-  # of their own that a plain install leaves out and CPack adds.
+  # Lintian's overrides matter in the .deb alone, so they are a component
+  # of their own that a plain install leaves out. The .deb is made of the
+  # program's files, Debian's notes and these; every other package of what
+  # a plain install holds.
   install(FILES cmake/ponderoo.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ponderoo
     COMPONENT lintian EXCLUDE_FROM_ALL)
-  set(CPACK_INSTALL_CMAKE_PROJECTS
-    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
-    "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  set(CPACK_PONDEROO_DEB_PROJECTS "")
+  foreach(component ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} debian lintian)
+    list(APPEND CPACK_PONDEROO_DEB_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};${component};/")
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -20,8 +20,8 @@ set(files
   "${GAMES_DIR}/ponderoo||built"
   "${MAN_DIR}/man6/ponderoo.6.gz|doc/ponderoo.6|compressed"
   "${DOC_DIR}/README.md|README.md|copied"
-  "${DOC_DIR}/copyright|LICENSE|copied"
-  "${DOC_DIR}/changelog.gz|doc/changelog|compressed"
+  "${DOC_DIR}/LICENSE|LICENSE|copied"
+  "${DOC_DIR}/changelog|doc/changelog|copied"
   "${DATA_DIR}/applications/ponderoo.desktop||built"
   "${DATA_DIR}/metainfo/org.example.ponderoo.metainfo.xml||built"
   "${icons}/scalable/apps/ponderoo.svg|data/ponderoo.svg|copied")
