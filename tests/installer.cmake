@@ -374,8 +374,8 @@ set(expected_values
   "Publisher|REG_SZ|The Ponderoo developers"
   "DisplayIcon|REG_SZ|${program},0"
   "InstallLocation|REG_SZ|${install_dir}"
-  "UninstallString|REG_SZ|\"${install_dir}\\Uninstall.exe\""
-  "QuietUninstallString|REG_SZ|\"${install_dir}\\Uninstall.exe\" /S")
+  "UninstallString|REG_SZ|\"${install_dir}\\Uninstall.exe\" _?=${install_dir}"
+  "QuietUninstallString|REG_SZ|\"${install_dir}\\Uninstall.exe\" /S _?=${install_dir}")
 foreach(entry IN LISTS expected_values)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 name)
@@ -422,10 +422,10 @@ if(EXISTS "${unix_install_dir}/ponderoo.exe")
 endif()
 
 # --- The silent uninstall, by the command that the list of programs runs.
-# The uninstaller copies itself away, starts the copy and returns; the copy
-# removes the original and its folder, which is waited for.
+# The uninstaller runs in place and returns; a command interpreter then
+# removes it and its folder, which is waited for.
 if(EXISTS "${unix_install_dir}/Uninstall.exe")
-  run_wine(ignored "${unix_install_dir}/Uninstall.exe" /S)
+  run_wine(ignored "${unix_install_dir}/Uninstall.exe" /S "_?=${install_dir}")
   foreach(second RANGE 60)
     if(NOT EXISTS "${unix_install_dir}")
       break()
