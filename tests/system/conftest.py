@@ -24,8 +24,10 @@ build_facts   the facts, a dict: "program", "emulator" (a list), "source_dir",
 program       the command that starts the program: the emulator, then it.
 scratch       an empty directory of the test's own under the build tree.
 run           run(command, stdin=b"", stdout=None, stderr=None, env=None,
-              timeout=None, name="run") runs a program under the time limit
-              and returns a Result (status, stdout, stderr as bytes). stdin
+              timeout=None, name="run", cwd=None, ignore_signals=()) runs a
+              program under the time limit, in a session of its own, and
+              returns a Result (status, negative for a signal as subprocess
+              gives it; stdout, stderr as bytes). stdin
               may be bytes, a path, an open file or descriptor, or CLOSED;
               stdout and stderr a path, a file, a descriptor or CLOSED, and by
               default a file in scratch. Every file any program writes during
@@ -191,7 +193,7 @@ class Runner:
         return target, None, None
 
     def __call__(self, command, *, stdin=b"", stdout=None, stderr=None, env=None,
-                 timeout=None, name="run", cwd=None):
+                 timeout=None, name="run", cwd=None, ignore_signals=()):
         command = [str(part) for part in command]
         timeout = timeout or self.timeout
         closed = []
@@ -203,9 +205,11 @@ class Runner:
         child_stderr, file, err_path = self._open_output(stderr, name, "err", closed)
         opened.append(file)
 
-        def close_in_child():
+        def prepare_child():
             for descriptor in closed:
                 os.close(descriptor)
+            for number in ignore_signals:
+                signal.signal(number, signal.SIG_IGN)
 
         try:
             # A session of its own, so that a program that hangs is ended with
@@ -213,7 +217,7 @@ class Runner:
             process = subprocess.Popen(
                 command, stdin=child_stdin, stdout=child_stdout,
                 stderr=child_stderr, env=env, cwd=cwd, start_new_session=True,
-                preexec_fn=close_in_child if closed else None)
+                preexec_fn=prepare_child if closed or ignore_signals else None)
             try:
                 status = process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:

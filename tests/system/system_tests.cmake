@@ -151,17 +151,28 @@ ponderoo_build_fact(hardening_flags_file
 
 # --- Registration.
 #
-# ponderoo_system_test(<name> MODULE <file> [CASES <id>...]
+# ponderoo_system_test(<name> MODULE <file> [CASES <id>...] [HOST]
 #                      [LABELS <label>...] [NEEDS <tool> <path>]
 #                      [TIMEOUT <seconds>] [PROPERTIES <property> <value>...])
 #
 # adds tests/system/<file> to CTest: one entry <name> for the whole module,
-# or with CASES one entry <name>.<id> for each of its parametrized cases
-# (pytest's ids). A test that NEEDS a tool which was not found at <path> is
-# reported as skipped, as is one that pytest skips; one that selects no
-# case fails. TIMEOUT is each entry's limit (at most 300 s natively).
+# or with CASES one entry <name>.<id> for each id, running the module's
+# test_<id> or its parametrized cases of that id. A test that NEEDS a tool
+# which was not found at <path> is reported as skipped, as is one that pytest
+# skips; one that selects no case fails. TIMEOUT is each entry's limit (at
+# most 300 s natively). Every entry is labelled system, and in a cross build
+# with its emulator's name (wine, qemu), unless it is a HOST test, which runs
+# none of the target's programs.
+if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+  set(ponderoo_emulator_label wine)
+elseif(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "qemu")
+  set(ponderoo_emulator_label qemu)
+else()
+  set(ponderoo_emulator_label "")
+endif()
+
 function(ponderoo_system_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODULE;TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "HOST" "MODULE;TIMEOUT"
     "CASES;LABELS;NEEDS;PROPERTIES")
   if(NOT arg_MODULE OR arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ponderoo_system_test(${name}): "
@@ -196,10 +207,14 @@ function(ponderoo_system_test name)
     set(entries ${name})
   endif()
   # pytest leaves no cache and no compiled modules in the source tree.
+  set(labels system ${arg_LABELS})
+  if(NOT arg_HOST)
+    list(APPEND labels ${ponderoo_emulator_label})
+  endif()
   set_tests_properties(${entries} PROPERTIES
     TIMEOUT ${arg_TIMEOUT}
     SKIP_RETURN_CODE 77
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1"
-    LABELS "system;${arg_LABELS}"
+    LABELS "${labels}"
     ${arg_PROPERTIES})
 endfunction()
