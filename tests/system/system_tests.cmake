@@ -133,10 +133,13 @@ foreach(dir BINDIR DATADIR MANDIR DOCDIR)
   ponderoo_build_fact(install_${key} "${CMAKE_INSTALL_${dir}}")
   ponderoo_build_fact(install_full_${key} "${CMAKE_INSTALL_FULL_${dir}}")
 endforeach()
-ponderoo_build_fact(install_gamesdir "${PONDEROO_INSTALL_GAMESDIR}")
-cmake_path(ABSOLUTE_PATH PONDEROO_INSTALL_GAMESDIR
-  BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" OUTPUT_VARIABLE games_dir)
-ponderoo_build_fact(install_full_gamesdir "${games_dir}")
+# Windows has no games' directory: the program is at the prefix's top.
+if(DEFINED PONDEROO_INSTALL_GAMESDIR)
+  ponderoo_build_fact(install_gamesdir "${PONDEROO_INSTALL_GAMESDIR}")
+  cmake_path(ABSOLUTE_PATH PONDEROO_INSTALL_GAMESDIR
+    BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" OUTPUT_VARIABLE games_dir)
+  ponderoo_build_fact(install_full_gamesdir "${games_dir}")
+endif()
 # The flags the program's code was compiled and linked with, in the order
 # the compiler sees them: CMake's, then the project's own and the hardening,
 # then the builder's, which win where they disagree. Items that CMake passes
