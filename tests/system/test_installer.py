@@ -10,10 +10,11 @@ It installs into the Wine prefix of the environment (WINEPREFIX), the one the
 suite's other Windows tests run in, and stops before it if Ponderoo is
 installed there already. The tests share one install, in file order."""
 
-import os
 import re
+import resource
 import shutil
 import struct
+import subprocess
 import time
 from pathlib import Path
 from types import SimpleNamespace
@@ -24,8 +25,11 @@ import pytest
 from conftest import Runner, line_breaks_as_lf, tool_environment
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ponderoo"
+WOW64_SOFTWARE = r"HKLM\Software\Wow6432Node"
 VERSION_KEYS = ("ProductName", "ProductVersion", "FileVersion", "CompanyName",
                 "LegalCopyright")
+# A Wine prefix's HKEY_LOCAL_MACHINE exports to about 6 MiB in each view.
+REGISTRY_EXPORT_BOUND = 64 * 1024 * 1024
 # NSIS's own temporary names: the uninstaller's copy (~nsu.tmp\Un.exe, or
 # Au_.exe in older releases) and the plug-ins' folder (nsXXXX.tmp).
 NSIS_TEMPORARY = re.compile(r"(~nsu|^ns[0-9A-Z]+\.tmp$|^[A-Z]u_\.exe$)", re.IGNORECASE)
@@ -152,8 +156,19 @@ class Wine:
         return values
 
     def registry(self, root, path):
-        """The hive exported: each key's name with its block of values."""
-        self("reg.exe", "export", root, path, "/y", name="reg-export")
+        """The keys below root, exported: each key's name with its block of
+        values. A prefix's HKEY_LOCAL_MACHINE exports to several MiB, past the
+        bound of the suite's runs, so the export has a bound of its own."""
+        def export_bound():
+            _, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (REGISTRY_EXPORT_BOUND, hard))
+        command = [*self.emulator, "reg.exe", "export", root, str(path), "/y"]
+        status = subprocess.run(command, env=tool_environment(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                preexec_fn=export_bound, timeout=self.runner.timeout,
+                                check=False).returncode
+        assert status == 0, f"{' '.join(command)} ended with status {status}"
+        assert path.stat().st_size < REGISTRY_EXPORT_BOUND, f"{path} met its bound"
         blocks = {}
         key = None
         for line in path.read_bytes().decode("utf-16").splitlines():
@@ -185,10 +200,15 @@ def game_processes(windows_names):
 def snapshot(wine, folders, work, name):
     files = {path.relative_to(folders.unix_profile).as_posix()
              for path in folders.unix_profile.rglob("*")}
+    # The 32-bit programs' view of HKEY_LOCAL_MACHINE\Software is a key of
+    # its own, which an export of the whole hive leaves out.
+    machine = wine.registry("HKLM", work / f"{name}-hklm.reg")
+    if wine.registry_values(WOW64_SOFTWARE) is not None:
+        machine.update(wine.registry(WOW64_SOFTWARE, work / f"{name}-hklm-wow64.reg"))
     return SimpleNamespace(
         files=files,
         user=wine.registry("HKCU", work / f"{name}-hkcu.reg"),
-        machine=wine.registry("HKLM", work / f"{name}-hklm.reg"))
+        machine=machine)
 
 
 @pytest.fixture(scope="module")
@@ -266,7 +286,8 @@ def read_shortcut(path):
         if flags & bit:
             count, = struct.unpack_from("<H", link, offset)
             offset += 2
-            strings[name] = link[offset:offset + 2 * count].decode("utf-16-le")
+            # Wine counts the string's NUL too.
+            strings[name] = link[offset:offset + 2 * count].decode("utf-16-le").rstrip("\0")
             offset += 2 * count
     return target, strings.get("working_dir", ""), f"{strings.get('icon', '')},{icon_index}"
 
@@ -370,7 +391,8 @@ def test_the_uninstall_leaves_the_registry_as_it_was(installed, uninstalled):
     machine = changed_keys(installed.before.machine, uninstalled.machine)
     marks = ("ponderoo", "pendingfilerename", "~nsu",
              installed.install_dir.lower().replace("\\", "\\\\"))
-    ours = {key: lines for key, lines in machine.items()
+    ours = {key: [line for line in lines if line not in installed.before.machine.get(key, [])]
+            for key, lines in machine.items()
             if any(mark in (key + "\n".join(lines)).lower() for mark in marks)}
     assert not ours, f"the uninstall wrote into HKEY_LOCAL_MACHINE: {ours}"
     print(f"after the uninstall: nothing of the game in the registry "
