@@ -5,14 +5,18 @@ include(GNUInstallDirs)
 
 # The game described, for the packages and the software centres' metadata.
 # Debian shows the description as it stands, so its lines are kept short.
-# The home page and the address are placeholders of the example.org domain.
+# The contact address is a placeholder of the example.org domain, and so is
+# the home page until a release sets it: the software centres' metadata, the
+# .deb and the RPM name it, and the centres fetch the screenshot from it.
 string(JOIN "\n" PONDEROO_DESCRIPTION
   "Ponderoo is a quiz for one player at the console. It asks twenty"
   "multiple-choice questions about movies and trivia, drawn at random from"
   "a built-in catalogue of 66. Each right answer is worth 25 points, and"
   "the game closes with a rating chosen by the final score. It is played"
   "with one letter a turn, from the keyboard or from a file of answers.")
-set(PONDEROO_HOMEPAGE "https://example.org/ponderoo")
+set(PONDEROO_HOMEPAGE "https://example.org/ponderoo" CACHE STRING
+  "The project's home page, which serves screenshot.png (a placeholder until set)")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PONDEROO_HOMEPAGE}")
 
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
@@ -138,32 +142,11 @@ else()
       \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
       \"${CMAKE_INSTALL_DATADIR}/applications\")")
   # The software centres' metadata (AppStream), beside the desktop entry
-  # that it names. Its release is the changelog's newest, and its
-  # screenshot the one in data/, which the home page serves.
-  include("${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake")
-  ponderoo_changelog_seconds("${PROJECT_SOURCE_DIR}/doc/changelog" releaseTime)
-  set(savedEpoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
-  string(TIMESTAMP PONDEROO_RELEASE_DATE "%Y-%m-%d" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${savedEpoch}")
-  # The newest entry's notes, the lines between its heading and its
-  # trailer, as one paragraph.
-  file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" changelogLines)
-  set(PONDEROO_RELEASE_NOTES "")
-  list(POP_FRONT changelogLines)
-  foreach(line IN LISTS changelogLines)
-    if(line MATCHES "^ -- ")
-      break()
-    endif()
-    string(REGEX REPLACE "^ +(\\* +)?" "" line "${line}")
-    string(APPEND PONDEROO_RELEASE_NOTES " ${line}")
-  endforeach()
-  string(STRIP "${PONDEROO_RELEASE_NOTES}" PONDEROO_RELEASE_NOTES)
-  foreach(entity "&:&amp;" "<:&lt;" ">:&gt;")
-    string(REGEX MATCH "^(.):(.*)$" ignored "${entity}")
-    string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
-      PONDEROO_RELEASE_NOTES "${PONDEROO_RELEASE_NOTES}")
-  endforeach()
+  # that it names. Its releases are the changelog's, and its screenshot the
+  # one in data/, which the home page serves.
+  include("${CMAKE_CURRENT_LIST_DIR}/appstream_releases.cmake")
+  ponderoo_appstream_releases("${PROJECT_SOURCE_DIR}/doc/changelog"
+    PONDEROO_APPSTREAM_RELEASES)
   # A PNG's width and height are the first two fields of its header chunk.
   set(screenshot "${PROJECT_SOURCE_DIR}/data/ponderoo-screenshot.png")
   file(READ "${screenshot}" pngHeader OFFSET 16 LIMIT 8 HEX)
@@ -172,6 +155,10 @@ else()
   math(EXPR PONDEROO_SCREENSHOT_WIDTH "0x${width}")
   math(EXPR PONDEROO_SCREENSHOT_HEIGHT "0x${height}")
   set(PONDEROO_APPSTREAM_ID org.example.ponderoo)
+  # The developer's id is the reverse domain name that the component's id
+  # starts with.
+  string(REGEX REPLACE "\\.[^.]+$" "" PONDEROO_APPSTREAM_DEVELOPER_ID
+    "${PONDEROO_APPSTREAM_ID}")
   configure_file(data/ponderoo.metainfo.xml.in
     "${PONDEROO_APPSTREAM_ID}.metainfo.xml" @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/${PONDEROO_APPSTREAM_ID}.metainfo.xml"
