@@ -44,8 +44,9 @@ if(CPACK_GENERATOR STREQUAL "RPM"
   set(CPACK_PACKAGE_DIRECTORY "${temporary}/${CPACK_PACKAGE_NAME}-rpm-${name}")
 endif()
 
-# Lintian's overrides, a component of their own, belong in the .deb alone:
-# the other packages install the rest, the first of the projects listed.
-if(NOT CPACK_GENERATOR STREQUAL "DEB" AND CPACK_INSTALL_CMAKE_PROJECTS)
-  list(SUBLIST CPACK_INSTALL_CMAKE_PROJECTS 0 4 CPACK_INSTALL_CMAKE_PROJECTS)
+# The .deb takes Debian's names for the notes, and lintian's overrides, in
+# place of upstream's notes; the other packages hold what a plain install
+# does.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_PONDEROO_DEB_PROJECTS)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_PONDEROO_DEB_PROJECTS}")
 endif()

@@ -5,14 +5,18 @@ include(GNUInstallDirs)
 
 # The game described, for the packages and the software centres' metadata.
 # Debian shows the description as it stands, so its lines are kept short.
-# The home page and the address are placeholders of the example.org domain.
+# The contact address is a placeholder of the example.org domain, and so is
+# the home page until a release sets it: the software centres' metadata, the
+# .deb and the RPM name it, and the centres fetch the screenshot from it.
 string(JOIN "\n" PONDEROO_DESCRIPTION
   "Ponderoo is a quiz for one player at the console. It asks twenty"
   "multiple-choice questions about movies and trivia, drawn at random from"
   "a built-in catalogue of 66. Each right answer is worth 25 points, and"
   "the game closes with a rating chosen by the final score. It is played"
   "with one letter a turn, from the keyboard or from a file of answers.")
-set(PONDEROO_HOMEPAGE "https://example.org/ponderoo")
+set(PONDEROO_HOMEPAGE "https://example.org/ponderoo" CACHE STRING
+  "The project's home page, which serves screenshot.png (a placeholder until set)")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PONDEROO_HOMEPAGE}")
 
 if(WIN32)
   # Unzipped, the folder holds the program with its notes beside it. The
@@ -95,8 +99,9 @@ else()
       "doc/changelog has no entry for version ${PROJECT_VERSION} at its top")
   endif()
 
-  # Manual pages and changelogs are installed compressed, with gzip's -n so
-  # that the file's name and time stay out of the compressed stream.
+  # Manual pages, and Debian's changelogs, are installed compressed, with
+  # gzip's -n so that the file's name and time stay out of the compressed
+  # stream.
   find_program(GZIP_PROGRAM gzip REQUIRED)
   set(compressed "")
   foreach(doc ponderoo.6 changelog)
@@ -113,9 +118,19 @@ else()
 
   install(FILES "${PROJECT_BINARY_DIR}/ponderoo.6.gz"
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz"
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence and the changelog as upstream writes them, which a
+  # distribution's packaging renames as its policy says. Debian's names are
+  # the .deb's alone: the licence as copyright, the changelog compressed,
+  # each a component that a plain install leaves out and the .deb takes in
+  # place of the notes (cpack_project.cmake).
+  install(FILES LICENSE doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT notes)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
+    COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES "${PROJECT_BINARY_DIR}/changelog.gz"
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
   # The desktop's menu entry, which starts the game in a terminal, and its
   # icon in the hicolor theme: drawn to scale, and as PNGs of the sizes that
   # menus and panels show.
@@ -127,32 +142,11 @@ else()
       \"${PONDEROO_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:ponderoo>\"
       \"${CMAKE_INSTALL_DATADIR}/applications\")")
   # The software centres' metadata (AppStream), beside the desktop entry
-  # that it names. Its release is the changelog's newest, and its
-  # screenshot the one in data/, which the home page serves.
-  include("${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake")
-  ponderoo_changelog_seconds("${PROJECT_SOURCE_DIR}/doc/changelog" releaseTime)
-  set(savedEpoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${releaseTime})
-  string(TIMESTAMP PONDEROO_RELEASE_DATE "%Y-%m-%d" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${savedEpoch}")
-  # The newest entry's notes, the lines between its heading and its
-  # trailer, as one paragraph.
-  file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" changelogLines)
-  set(PONDEROO_RELEASE_NOTES "")
-  list(POP_FRONT changelogLines)
-  foreach(line IN LISTS changelogLines)
-    if(line MATCHES "^ -- ")
-      break()
-    endif()
-    string(REGEX REPLACE "^ +(\\* +)?" "" line "${line}")
-    string(APPEND PONDEROO_RELEASE_NOTES " ${line}")
-  endforeach()
-  string(STRIP "${PONDEROO_RELEASE_NOTES}" PONDEROO_RELEASE_NOTES)
-  foreach(entity "&:&amp;" "<:&lt;" ">:&gt;")
-    string(REGEX MATCH "^(.):(.*)$" ignored "${entity}")
-    string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
-      PONDEROO_RELEASE_NOTES "${PONDEROO_RELEASE_NOTES}")
-  endforeach()
+  # that it names. Its releases are the changelog's, and its screenshot the
+  # one in data/, which the home page serves.
+  include("${CMAKE_CURRENT_LIST_DIR}/appstream_releases.cmake")
+  ponderoo_appstream_releases("${PROJECT_SOURCE_DIR}/doc/changelog"
+    PONDEROO_APPSTREAM_RELEASES)
   # A PNG's width and height are the first two fields of its header chunk.
   set(screenshot "${PROJECT_SOURCE_DIR}/data/ponderoo-screenshot.png")
   file(READ "${screenshot}" pngHeader OFFSET 16 LIMIT 8 HEX)
@@ -161,6 +155,10 @@ else()
   math(EXPR PONDEROO_SCREENSHOT_WIDTH "0x${width}")
   math(EXPR PONDEROO_SCREENSHOT_HEIGHT "0x${height}")
   set(PONDEROO_APPSTREAM_ID org.example.ponderoo)
+  # The developer's id is the reverse domain name that the component's id
+  # starts with.
+  string(REGEX REPLACE "\\.[^.]+$" "" PONDEROO_APPSTREAM_DEVELOPER_ID
+    "${PONDEROO_APPSTREAM_ID}")
   configure_file(data/ponderoo.metainfo.xml.in
     "${PONDEROO_APPSTREAM_ID}.metainfo.xml" @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/${PONDEROO_APPSTREAM_ID}.metainfo.xml"
@@ -175,14 +173,19 @@ else()
       DESTINATION ${icons}/${size}x${size}/apps RENAME ponderoo.png)
   endforeach()
 
-  # Lintian's overrides matter in the package alone, so they are a component
-  # of their own that a plain install leaves out and CPack adds.
+  # Lintian's overrides matter in the .deb alone, so they are a component
+  # of their own that a plain install leaves out. The .deb is made of the
+  # program's files, Debian's notes and these; every other package of what
+  # a plain install holds.
   install(FILES cmake/ponderoo.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ponderoo
     COMPONENT lintian EXCLUDE_FROM_ALL)
-  set(CPACK_INSTALL_CMAKE_PROJECTS
-    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
-    "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  set(CPACK_PONDEROO_DEB_PROJECTS "")
+  foreach(component ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} debian lintian)
+    list(APPEND CPACK_PONDEROO_DEB_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};${component};/")
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
