@@ -1,5 +1,7 @@
 """The .deb, built with CPack from this build under a builder's umask of 077:
-its files are the install tree's, with Debian's own additions named below,
+its files are those of the install components it is made of (the program's,
+and Debian's names for the notes and lintian's overrides in place of
+upstream's notes),
 owned by root, of the release's time, in directories of mode 755; its
 members have the modes dpkg-deb gives them; its control names the package
 for this machine, with the libraries it needs."""
@@ -12,11 +14,6 @@ import pytest
 from install_tree import Entry, cpack, differences, entries, files, install, parents, \
     release_time
 
-# What the .deb holds beyond the install tree: the install components that
-# are Debian's alone.
-DEBIAN_COMPONENTS = [
-    "lintian",  # lintian's overrides, with the reason for each
-]
 
 
 @pytest.fixture
@@ -65,11 +62,11 @@ def data_tree(tool, build_facts, package):
     return found, owners, times
 
 
-def test_the_files_are_the_install_trees_with_debians_own(tool, build_facts, scratch,
+def test_the_files_are_its_install_components(tool, build_facts, scratch,
                                                           package):
     prefix = build_facts["package_prefix"]
-    tree = files(entries(install(tool, build_facts, scratch / "tree", prefix=prefix)))
-    for component in DEBIAN_COMPONENTS:
+    tree = {}
+    for component in build_facts["deb_components"]:
         added = files(entries(install(tool, build_facts, scratch / component,
                                       prefix=prefix, component=component)))
         assert added, f"the {component} component installs nothing"
