@@ -12,12 +12,14 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogue.h"
 #include "console_texts.h"
@@ -1531,5 +1534,293 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyComesAfterThoseTypedAhead) {
   game.type("k");
   EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
+
+// The game played from a real interactive shell on a pseudo-terminal, as a
+// player types its command: the shell leads the terminal's session, starts
+// the game as a job and reports its status. dash, unlike bash, leaves the
+// terminal as a job left it, so only there does a game that ends without
+// putting the terminal's settings back show.
+struct Shell {
+  const char* name;
+  std::vector<const char*> command;
+};
+
+// What the shell shows as its prompt: no text of the game's holds it.
+constexpr const char* kShellPrompt = "shell-ready> ";
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (const char c : word)
+    text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+std::string gameCommandLine() {
+  std::string line;
+  for (const char* word : kGameCommand) {
+    if (word == nullptr) break;
+    if (!line.empty()) line += ' ';
+    line += quoted(word);
+  }
+  return line;
+}
+
+class ShellSession {
+ public:
+  explicit ShellSession(const Shell& shell) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
+    fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
+    const std::string gameSide = ptsname(terminal_);
+    std::vector<const char*> command = shell.command;
+    command.push_back(nullptr);
+    shell_ = fork();
+    if (shell_ == 0) {
+      close(terminal_);
+      setsid();
+      const int terminal = open(gameSide.c_str(), O_RDWR);
+      if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(120);
+      for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
+      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+      // Signals that dump a core end the game all the same, without one.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      setenv("PS1", kShellPrompt, 1);
+      unsetenv("ENV");
+      execvp(command[0], const_cast<char* const*>(command.data()));
+      _exit(127);
+    }
+    ready_ = waitFor(kShellPrompt) != std::string::npos;
+    tcgetattr(terminal_, &settingsAtPrompt_);
+  }
+
+  ~ShellSession() {
+    if (shell_ > 0) {
+      const pid_t game = tcgetpgrp(terminal_);
+      if (game > 0 && game != shell_) kill(-game, SIGKILL);
+      kill(shell_, SIGKILL);
+      waitpid(shell_, nullptr, 0);
+    }
+    if (terminal_ >= 0) close(terminal_);
+  }
+
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
+
+  bool ready() const { return ready_; }
+
+  void type(const std::string& keys) const {
+    writeWhole(terminal_, keys.data(), keys.size());
+  }
+
+  /// Waits until `text` appears after `from` in what the terminal shows or
+  /// the `also` descriptor gives, and returns where it ends, or npos.
+  size_t waitFor(const std::string& text, size_t from = 0) {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+      readScreen();
+      if (const size_t at = screen_.find(text, from); at != std::string::npos) {
+        return at + text.size();
+      }
+      if (Clock::now() >= deadline) {
+        ADD_FAILURE() << "timed out without showing \"" << text
+                      << "\"\n--- screen ---\n"
+                      << screen_;
+        return std::string::npos;
+      }
+      pollfd sources[2] = {{terminal_, POLLIN, 0}, {also_, POLLIN, 0}};
+      poll(sources, also_ >= 0 ? 2 : 1, 5);
+    }
+  }
+
+  bool waitForKeyMode() {
+    const auto deadline = Clock::now() + kPatience;
+    while (!inKeyMode(settings())) {
+      if (Clock::now() >= deadline) return false;
+      readScreen();
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+  }
+
+  /// Starts the game at the shell's prompt, with `redirection` after its
+  /// command, and plays up to `pause`.
+  bool reach(Pause pause, const std::string& redirection = "") {
+    type(gameCommandLine() + redirection + "\r");
+    const size_t menu = waitFor(shownAs(kTitleAndMenu));
+    if (menu == std::string::npos) return false;
+    type(pause == Pause::kInstructions ? "i\r" : "p\r");
+    const size_t prompt = waitFor(kPrompt, menu);
+    if (prompt == std::string::npos || !waitForKeyMode()) return false;
+    if (pause != Pause::kClosing) return true;
+    type("k");
+    const size_t asked = waitFor(
+        std::string(kAnswerPrompt.substr(0, kAnswerPrompt.find('\n'))), prompt);
+    if (asked == std::string::npos) return false;
+    type(std::string(20, 'a') + "\r");
+    const size_t rating = waitFor(shownAs(kFinalScoreOpening), asked);
+    return rating != std::string::npos &&
+           waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
+  }
+
+  /// The game's process, which leads the terminal's foreground job.
+  pid_t game() const { return tcgetpgrp(terminal_); }
+
+  /// Waits for the shell's prompt after `from`, and asks the shell for the
+  /// last job's status. Returns it, or -1.
+  int statusAfter(size_t from) {
+    if (waitFor(kShellPrompt, from) == std::string::npos) return -1;
+    const size_t asked = screen_.size();
+    type("echo \"status $?.\"\r");
+    // The number, not the command's echo: a terminal left without echo
+    // shows no echo at all.
+    const auto deadline = Clock::now() + kPatience;
+    size_t shown = std::string::npos;
+    while (shown == std::string::npos && Clock::now() < deadline) {
+      for (size_t at = screen_.find("status ", asked);
+           at != std::string::npos && shown == std::string::npos;
+           at = screen_.find("status ", at + 1)) {
+        const size_t number = at + 7;
+        if (number < screen_.size() && std::isdigit(screen_[number]) != 0 &&
+            screen_.find('.', number) != std::string::npos) {
+          shown = number;
+        }
+      }
+      if (shown == std::string::npos) waitFor(".", screen_.size());
+    }
+    if (shown == std::string::npos) return -1;
+    return std::atoi(screen_.c_str() + shown);
+  }
+
+  termios settings() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+
+  const termios& settingsAtPrompt() const { return settingsAtPrompt_; }
+
+  size_t shown() {
+    readScreen();
+    return screen_.size();
+  }
+
+  /// Also reads what the game writes to `descriptor`, where it writes
+  /// instead of the terminal; the descriptor is then this session's to
+  /// close.
+  void alsoRead(int descriptor) { also_ = descriptor; }
+  void closeAlso() {
+    readScreen();
+    close(also_);
+    also_ = -1;
+  }
+
+ private:
+  // `text` as the game's output shows it, on the terminal or elsewhere.
+  std::string shownAs(std::string_view text) const {
+    return also_ >= 0 ? std::string(text) : onTerminal(text);
+  }
+
+  void readScreen() {
+    char bytes[4096];
+    for (const int fd : {terminal_, also_}) {
+      while (fd >= 0 && screen_.size() < kScreenLimit) {
+        const ssize_t count = read(fd, bytes, sizeof bytes);
+        if (count <= 0) break;
+        screen_.append(bytes, static_cast<size_t>(count));
+      }
+    }
+  }
+
+  int terminal_ = -1;
+  int also_ = -1;
+  pid_t shell_ = -1;
+  bool ready_ = false;
+  termios settingsAtPrompt_{};
+  std::string screen_;
+};
+
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
+
+class UnderAShellTest : public testing::TestWithParam<Shell> {};
+
+// Every signal that ends a program and that a program can catch ends the
+// game at a pause with that signal's own status, and leaves the terminal as
+// the shell had it.
+TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
+  struct Case {
+    int signalNumber;
+    Pause pause;
+  };
+  std::vector<Case> cases = {
+      {SIGHUP, Pause::kFirst},         {SIGINT, Pause::kFirst},
+      {SIGQUIT, Pause::kFirst},        {SIGILL, Pause::kFirst},
+      {SIGTRAP, Pause::kFirst},        {SIGABRT, Pause::kFirst},
+      {SIGBUS, Pause::kFirst},         {SIGFPE, Pause::kFirst},
+      {SIGUSR1, Pause::kFirst},        {SIGSEGV, Pause::kFirst},
+      {SIGUSR2, Pause::kFirst},        {SIGALRM, Pause::kFirst},
+      {SIGTERM, Pause::kFirst},        {SIGXCPU, Pause::kFirst},
+      {SIGXFSZ, Pause::kFirst},        {SIGVTALRM, Pause::kFirst},
+      {SIGPROF, Pause::kFirst},        {SIGSYS, Pause::kFirst},
+      {SIGPIPE, Pause::kInstructions}, {SIGPIPE, Pause::kFirst},
+      {SIGPIPE, Pause::kClosing},
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, Pause::kFirst},
+#endif
+#ifdef SIGPOLL
+      {SIGPOLL, Pause::kFirst},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, Pause::kFirst},
+#endif
+      {SIGRTMIN, Pause::kFirst},       {SIGRTMIN + 1, Pause::kFirst},
+      {SIGRTMAX, Pause::kFirst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " at pause " +
+                 std::to_string(static_cast<int>(c.pause)));
+    ShellSession session(GetParam());
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.reach(c.pause));
+    const size_t before = session.shown();
+    kill(session.game(), c.signalNumber);
+    EXPECT_EQ(session.statusAfter(before), 128 + c.signalNumber);
+    EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtPrompt()));
+  }
+}
+
+// The game's own SIGPIPE: its output goes to a FIFO, whose reader goes while
+// the game is stopped at a pause; continued, the prompt it shows again meets
+// the broken pipe.
+TEST_P(UnderAShellTest, TheGamesOwnBrokenPipeAtAPauseRestoresTheTerminal) {
+  const std::string fifo = testing::TempDir() + "ponderoo_shell_fifo_" +
+                           std::string(GetParam().name);
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ShellSession session(GetParam());
+  ASSERT_TRUE(session.ready());
+  session.alsoRead(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(session.reach(Pause::kFirst, " >" + quoted(fifo)));
+  session.type("\x1a");
+  ASSERT_NE(session.waitFor(kShellPrompt, session.shown()), std::string::npos);
+  session.closeAlso();
+  const size_t before = session.shown();
+  session.type("fg\r");
+  EXPECT_EQ(session.statusAfter(before), 128 + SIGPIPE);
+  EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtPrompt()));
+  unlink(fifo.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, UnderAShellTest,
+                         testing::Values(Shell{"dash", {"dash", "-i"}},
+                                         Shell{"bash",
+                                               {"bash", "--norc", "--noprofile",
+                                                "--noediting", "-i"}}),
+                         [](const testing::TestParamInfo<Shell>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
