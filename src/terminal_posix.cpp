@@ -331,6 +331,9 @@ class KeyWait {
         // A terminal that cannot be set shows at the read.
         wantKeyMode_ = false;
       }
+      // A terminal that hung up while the game was stopped is shown nothing
+      // more.
+      if (promptAgain_ && hangUpEnds_ && hasHungUp(input_)) endBy(SIGHUP);
       // On a line of its own: after a stop the shell has written its job
       // messages below the prompt, and its last line may not have ended.
       if (promptAgain_ &&

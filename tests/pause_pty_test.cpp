@@ -149,6 +149,14 @@ struct GameOptions {
   // The terminal set to `stty min 0`, which makes a read in key mode return
   // at once when no byte has come.
   bool minimumZero = false;
+  // Standard output a pipe whose reading end is the test's, which it may
+  // close (closeOutput); the terminal then only echoes the keys.
+  bool outputToPipe = false;
+  // SIGPIPE ignored, so that a write to a pipe with no reader fails.
+  bool ignoreBrokenPipe = false;
+  // SIGTTIN and SIGTTOU ignored: from the background, a read of the terminal
+  // fails (EIO) and a change of its settings is made.
+  bool ignoreBackgroundStops = false;
 };
 
 GameOptions underNohup() {
@@ -213,13 +221,26 @@ class PlayedGame {
           open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
       output_ = open(options.outputFile.c_str(), O_RDONLY);
     }
+    int outputPipe[2] = {-1, -1};
+    if (options.outputToPipe) {
+      if (pipe(outputPipe) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return;
+      }
+      output_ = outputPipe[0];
+      fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    }
     shell_ = fork();
     if (shell_ == 0) {
       close(terminal_);
       close(reports[0]);
       close(commands[1]);
-      runShell(gameSide.c_str(), options, reports[1], commands[0]);
+      if (outputPipe[0] >= 0) close(outputPipe[0]);
+      runShell(gameSide.c_str(), options, reports[1], commands[0],
+               outputPipe[1]);
     }
+    if (outputPipe[1] >= 0) close(outputPipe[1]);
+    gameSide_ = gameSide;
     close(reports[1]);
     close(commands[0]);
     reports_ = reports[0];
@@ -381,6 +402,59 @@ class PlayedGame {
     ioctl(terminal_, TIOCSWINSZ, &size);
   }
 
+  /// Closes the test's end of the game's output pipe, as when the program
+  /// that reads the game's output ends.
+  void closeOutput() {
+    readScreen();
+    close(output_);
+    output_ = -1;
+  }
+
+  /// Stops reading what the game shows, as a terminal that has fallen behind
+  /// or was stopped by Ctrl-S does; the game's writes then wait once the
+  /// terminal's buffer is full.
+  void holdScreen() { screenHeld_ = true; }
+  void releaseScreen() { screenHeld_ = false; }
+
+  /// Fills the terminal's buffer for what it shows, up to the last byte it
+  /// takes, with writes of another program on the terminal.
+  void fillTerminal() const {
+    const int other = open(gameSide_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    // The kernel moves what the terminal holds on to the reader's side in
+    // its own time, which makes room again: full is when a while later not
+    // one byte more goes in.
+    do {
+      while (write(other, filler.data(), filler.size()) > 0) {
+      }
+      while (write(other, filler.data(), 1) > 0) {
+      }
+      std::this_thread::sleep_for(kSettling);
+    } while (write(other, filler.data(), 1) > 0);
+    close(other);
+  }
+
+  /// Waits until the game sleeps in a write, or in a wait to write on a
+  /// descriptor left non-blocking, or for a while where that cannot be seen.
+  void waitUntilWriting() {
+    if (!canWatchTheGame()) {
+      std::this_thread::sleep_for(kQuiet);
+      return;
+    }
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended_ && Clock::now() < deadline) {
+      std::istringstream call(procFile("syscall"));
+      long number = -1;
+      call >> number;
+      if (number == SYS_write || number == SYS_ppoll) return;
+#ifdef SYS_poll
+      if (number == SYS_poll) return;
+#endif
+      awaitEvent(deadline);
+    }
+    ADD_FAILURE() << "the game never waited to write";
+  }
+
   /// Closes the player's side of the terminal, as when a terminal window is
   /// closed or a connection drops.
   void hangUp() {
@@ -429,7 +503,7 @@ class PlayedGame {
   // nothing has first taken in what the kernel was still passing on.
   void readScreen() {
     char bytes[4096];
-    while (terminal_ >= 0) {
+    while (terminal_ >= 0 && !screenHeld_) {
       const ssize_t count = read(terminal_, bytes, sizeof bytes);
       if (count <= 0) break;
       // When the output goes to a file, the terminal only echoes the keys.
@@ -463,7 +537,8 @@ class PlayedGame {
         milliseconds(0),
         std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
     pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
-    const nfds_t count = terminal_ >= 0 ? 2 : 1;
+    // A held screen is not read, however much it has to show.
+    const nfds_t count = terminal_ >= 0 && !screenHeld_ ? 2 : 1;
     if (poll(sources, count, static_cast<int>(left.count())) <= 0) return;
     if ((sources[0].revents & POLLIN) != 0) {
       ShellMessage message{Report::kEnded, -1};
@@ -586,7 +661,7 @@ class PlayedGame {
   // The shell's side, in the forked child; never returns.
   [[noreturn]] static void runShell(const char* gameSide,
                                     const GameOptions& options, int reports,
-                                    int commands) {
+                                    int commands, int outputPipe) {
     // Lead a new session with the pseudo-terminal as its terminal; stay
     // alive through its hang-up, and hand the terminal back and forth from
     // the background, as shells do.
@@ -602,7 +677,9 @@ class PlayedGame {
         setpgid(0, 0);
         tcsetpgrp(terminal, getpid());
       }
-      ::signal(SIGTTOU, SIG_DFL);
+      if (!options.ignoreBackgroundStops) ::signal(SIGTTOU, SIG_DFL);
+      if (options.ignoreBackgroundStops) ::signal(SIGTTIN, SIG_IGN);
+      if (options.ignoreBrokenPipe) ::signal(SIGPIPE, SIG_IGN);
       if (!options.ignoreHangUp) ::signal(SIGHUP, SIG_DFL);
       // Ctrl-\ ends the game with a core dump, which no one needs here.
       const rlimit noCore{0, 0};
@@ -621,6 +698,10 @@ class PlayedGame {
         if (output < 0) _exit(123);
         dup2(output, STDOUT_FILENO);
         close(output);
+      }
+      if (outputPipe >= 0) {
+        dup2(outputPipe, STDOUT_FILENO);
+        close(outputPipe);
       }
       if (!options.errorsFile.empty()) {
         const int errors = open(options.errorsFile.c_str(),
@@ -703,6 +784,8 @@ class PlayedGame {
   bool ended_ = false;
   bool shellGone_ = false;
   bool overflowed_ = false;
+  bool screenHeld_ = false;
+  std::string gameSide_;
   std::optional<bool> watchable_;
   std::deque<ShellMessage> messages_;
   termios settingsAtStart_{};
@@ -802,6 +885,10 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
        "\x1b"
        "a"},
       {"Alt-up arrow as Esc and the arrow", "\x1b\x1b[A"},
+      // A terminal that does not speak UTF-8 sends what looks like the lead
+      // of a longer key, and nothing after it.
+      {"é in Latin-1, alone", "\xe9"},
+      {"a lone UTF-8 lead byte", "\xc3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1304,26 +1391,103 @@ TEST(PausePtyTest, AKeyAroundAStopIsTaken) {
   }
 }
 
-// A hang-up at a pause has one outcome. Unless SIGHUP is ignored, the game
-// ends by SIGHUP, whether the signal or the failed read reaches it first and
+// What the game was told on standard error, from `file`.
+std::string toldIn(const std::string& file) {
+  char told[200] = {};
+  const int errors = open(file.c_str(), O_RDONLY);
+  if (errors < 0 || read(errors, told, sizeof told - 1) < 0) return "<none>";
+  close(errors);
+  return told;
+}
+
+// A hang-up has one outcome at every read: the menu, an answer and each
+// pause. Unless SIGHUP is ignored, the game ends by SIGHUP and writes
+// nothing, whether the signal or the failed read reaches it first and
 // wherever its output goes; under nohup the read fails, the game says so and
-// ends with 74. Stopped first, the game meets the hang-up once continued.
-TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
+// ends with 74. Stopped first at a pause, the game meets the hang-up once
+// continued.
+TEST(PausePtyTest, AHangUpHasOneOutcomeAtEveryRead) {
+  enum class Where { kMenu, kAnswer, kInstructions, kFirst, kClosing };
   struct Case {
     const char* name;
+    Where where;
     bool ignoreHangUp;
     bool outputToFile;
     bool stoppedFirst;
     Outcome outcome;
   };
   const Case cases[] = {
-      {"output on the terminal", false, false, false, {true, SIGHUP}},
-      {"output to a file", false, true, false, {true, SIGHUP}},
-      {"stopped first", false, false, true, {true, SIGHUP}},
-      {"stopped first, output to a file", false, true, true, {true, SIGHUP}},
-      {"under nohup", true, false, false, {false, 74}},
-      {"under nohup, output to a file", true, true, false, {false, 74}},
+      {"at the menu", Where::kMenu, false, false, false, {true, SIGHUP}},
+      {"at the menu, output to a file",
+       Where::kMenu,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at an answer", Where::kAnswer, false, false, false, {true, SIGHUP}},
+      {"at an answer, output to a file",
+       Where::kAnswer,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at the pause after the instructions",
+       Where::kInstructions,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"at the first pause",
+       Where::kFirst,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"at the first pause, output to a file",
+       Where::kFirst,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at the closing pause",
+       Where::kClosing,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"stopped first", Where::kFirst, false, false, true, {true, SIGHUP}},
+      {"stopped first, output to a file",
+       Where::kFirst,
+       false,
+       true,
+       true,
+       {true, SIGHUP}},
+      {"at the menu, under nohup",
+       Where::kMenu,
+       true,
+       false,
+       false,
+       {false, 74}},
+      {"at an answer, under nohup",
+       Where::kAnswer,
+       true,
+       true,
+       false,
+       {false, 74}},
+      {"at the first pause, under nohup",
+       Where::kFirst,
+       true,
+       false,
+       false,
+       {false, 74}},
+      {"under nohup, output to a file",
+       Where::kFirst,
+       true,
+       true,
+       false,
+       {false, 74}},
       {"under nohup, stopped first, output to a file",
+       Where::kFirst,
        true,
        true,
        true,
@@ -1337,22 +1501,187 @@ TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
     if (c.outputToFile)
       options.outputFile = testing::TempDir() + "ponderoo_hang_up";
     PlayedGame game(options);
-    ASSERT_TRUE(game.reach(Pause::kFirst));
+    // The output goes to a file with no carriage returns, or to the terminal.
+    auto shown = [&](std::string_view text) {
+      return c.outputToFile ? std::string(text) : onTerminal(text);
+    };
+    switch (c.where) {
+      case Where::kMenu:
+        ASSERT_NE(game.waitFor(shown(kTitleAndMenu)), std::string::npos);
+        break;
+      case Where::kAnswer:
+        ASSERT_TRUE(game.reach(Pause::kFirst));
+        game.type("k");
+        ASSERT_NE(game.waitFor(shown(kAnswerPrompt)), std::string::npos);
+        break;
+      case Where::kInstructions:
+        ASSERT_TRUE(game.reach(Pause::kInstructions));
+        break;
+      case Where::kFirst:
+        ASSERT_TRUE(game.reach(Pause::kFirst));
+        break;
+      case Where::kClosing:
+        ASSERT_TRUE(game.reach(Pause::kClosing));
+        break;
+    }
+    EXPECT_TRUE(game.staysQuiet());
+    const size_t before = game.screen().size();
     if (c.stoppedFirst) stopAt(game, Stop::kByCtrlZ);
     game.hangUp();
     game.resume(ShellCommand::kForeground);
     EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
-    char told[200] = {};
-    const int errors = open(options.errorsFile.c_str(), O_RDONLY);
-    ASSERT_GE(read(errors, told, sizeof told - 1), 0);
-    close(errors);
-    const std::string expected =
-        c.outcome.byKill
-            ? ""
-            : std::string("ponderoo: cannot read standard input: ") +
-                  std::strerror(EIO) + "\n";
-    EXPECT_EQ(std::string(told), expected);
+    if (c.outcome.byKill) {
+      EXPECT_EQ(game.screen().size(), before) << "written after the hang-up";
+    }
+    EXPECT_EQ(toldIn(options.errorsFile),
+              c.outcome.byKill ? std::string()
+                               : std::string(kInputFailedMessage) +
+                                     std::strerror(EIO) + "\n");
   }
+}
+
+// A terminal that takes nothing more (fallen behind, or stopped by Ctrl-S)
+// holds the game in a write; a signal that ends the game ends it there at
+// once, and the terminal is left as it was. At a pause, the prompt shown
+// again after `fg` is such a write.
+TEST(PausePtyTest, ASignalEndsAGameWhoseOutputCannotGoOn) {
+  struct Case {
+    const char* name;
+    bool atThePause;   // or at the menu's next text
+    const char* keys;  // or, when null, SIGTERM is sent
+    int signalNumber;
+  };
+  const Case cases[] = {
+      {"SIGTERM at the prompt shown again", true, nullptr, SIGTERM},
+      {"Ctrl-C at the prompt shown again", true, "\x03", SIGINT},
+      {"SIGHUP at the prompt shown again", true, nullptr, SIGHUP},
+      {"SIGTERM at the instructions", false, nullptr, SIGTERM},
+  };
+  constexpr milliseconds kAtOnce{1000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    if (c.atThePause) {
+      ASSERT_TRUE(game.reach(Pause::kFirst));
+      game.type("\x1a");
+      ASSERT_EQ(game.waitForStop(), SIGTSTP);
+      game.holdScreen();
+      game.fillTerminal();
+      game.resume(ShellCommand::kForeground);
+    } else {
+      ASSERT_NE(game.waitFor(kMenuShown), std::string::npos);
+      game.holdScreen();
+      game.fillTerminal();
+      game.type("i\r");
+    }
+    game.waitUntilWriting();
+    const auto sent = Clock::now();
+    if (c.keys != nullptr) {
+      game.type(c.keys);
+    } else {
+      game.signal(c.signalNumber);
+    }
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {true, c.signalNumber}));
+    EXPECT_LT(Clock::now() - sent, kAtOnce);
+    game.releaseScreen();
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  }
+}
+
+// A terminal left non-blocking that falls behind takes nothing for a while:
+// the game waits for it, loses nothing, and plays to its end.
+TEST(PausePtyTest, ANonBlockingTerminalThatFallsBehindGetsTheWholeGame) {
+  constexpr int kBadKeys = 2000;
+  PlayedGame game(nonBlocking());
+  const size_t menu = game.waitFor(kMenuShown);
+  ASSERT_NE(menu, std::string::npos);
+  game.holdScreen();
+  game.type(std::string(kBadKeys, 'x') + "\r");
+  game.waitUntilWriting();
+  std::this_thread::sleep_for(kQuiet);
+  game.releaseScreen();
+  size_t at = menu;
+  for (int i = 0; i < kBadKeys && at != std::string::npos; ++i) {
+    at = game.waitFor(kMenuErrorShown, at);
+  }
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(game.staysQuiet());
+  game.type("p\r");
+  ASSERT_NE(game.waitFor(kPrompt, at), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  const size_t asked = game.waitFor(kAnswerPromptShown, at);
+  ASSERT_NE(asked, std::string::npos);
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating = game.waitFor(std::string(kFinalScoreOpening), asked);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
+  EXPECT_EQ(game.screen().find("ponderoo:"), std::string::npos);
+}
+
+// Standard output a pipe whose reader goes while the game is stopped at a
+// pause. Continued, the prompt shown again meets the broken pipe: the game
+// ends by SIGPIPE with the terminal put back, or, with SIGPIPE ignored, says
+// that its output failed. A key typed meanwhile changes nothing: the
+// terminal is there, and has not hung up.
+TEST(PausePtyTest, AReaderThatGoesWhileTheGameIsStoppedAtAPause) {
+  struct Case {
+    const char* name;
+    bool ignoreBrokenPipe;
+    const char* typedWhileStopped;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"SIGPIPE", false, "", {true, SIGPIPE}},
+      {"SIGPIPE ignored", true, "", {false, 74}},
+      {"SIGPIPE ignored, a key typed while stopped", true, "k", {false, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions options;
+    options.outputToPipe = true;
+    options.ignoreBrokenPipe = c.ignoreBrokenPipe;
+    options.errorsFile = testing::TempDir() + "ponderoo_reader_gone_errors";
+    PlayedGame game(options);
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    game.type("\x1a");
+    ASSERT_EQ(game.waitForStop(), SIGTSTP);
+    game.type(c.typedWhileStopped);
+    game.closeOutput();
+    game.resume(ShellCommand::kForeground);
+    EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+    EXPECT_EQ(toldIn(options.errorsFile),
+              c.outcome.byKill ? std::string()
+                               : std::string(kOutputFailedMessage) +
+                                     std::strerror(EPIPE) + "\n");
+  }
+}
+
+// Moved to the background with SIGTTIN and SIGTTOU ignored, the pause takes
+// the terminal and waits; a key typed then cannot be read (EIO), and the
+// game says so and ends.
+TEST(PausePtyTest, AReadThatFailsAtAPauseInTheBackgroundIsTold) {
+  GameOptions options;
+  options.ignoreBackgroundStops = true;
+  options.errorsFile = testing::TempDir() + "ponderoo_background_errors";
+  PlayedGame game(options);
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  const size_t stopped = game.screen().size();
+  game.type("\x1a");
+  ASSERT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kBackground);
+  ASSERT_NE(game.waitFor(std::string("\r\n") + kPrompt, stopped),
+            std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  EXPECT_TRUE(game.staysQuiet());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+  EXPECT_EQ(toldIn(options.errorsFile),
+            std::string(kInputFailedMessage) + std::strerror(EIO) + "\n");
 }
 
 // Where `program` is on PATH, or empty.
