@@ -1,7 +1,5 @@
 #include "stdio_console.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -80,6 +78,9 @@ void StdioConsole::endLine() {
 bool StdioConsole::pause() {
   // The pause writes its own prompt, which must follow everything before it.
   if (!flushOutput()) return false;
+  // No key can come after the end of the input, which a terminal would not
+  // tell the pause a second time.
+  if (inputEnded_) return false;
   const PauseResult result = pause_();
   // Some pauses cannot tell that their prompt failed; the stream can.
   if (result.end == PauseResult::End::kOutputFailed) {
@@ -110,31 +111,9 @@ bool StdioConsole::flushOutput() {
   if (failed_) return false;
   const int length = writtenLength_;
   writtenLength_ = 0;
-  if (!writeAll(fileno(output_), written_, length)) noteOutputFailure(errno);
+  if (!writeAll(fileno(output_), written_, length, write_))
+    noteOutputFailure(errno);
   return !failed_;
-}
-
-bool StdioConsole::writeAll(int descriptor, const char* bytes, int count) {
-  while (count > 0) {
-    const int written = write_(descriptor, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      // A write that takes nothing and tells no reason would never end.
-      errno = ENOSPC;
-      return false;
-    }
-    bytes += written;
-    count -= written;
-  }
-  return true;
-}
-
-int StdioConsole::systemWrite(int descriptor, const char* bytes, int count) {
-  return static_cast<int>(
-      ::write(descriptor, bytes, static_cast<std::size_t>(count)));
 }
 
 void StdioConsole::noteOutputFailure(int reason) {
@@ -147,7 +126,7 @@ void StdioConsole::noteInputFailure(int reason) {
   // that the message stands on a line of its own. A terminal that has gone
   // takes no line break either; the failed read is what is told.
   write("\n");
-  writeAll(fileno(output_), written_, writtenLength_);
+  writeAll(fileno(output_), written_, writtenLength_, write_);
   writtenLength_ = 0;
   failed_ = true;
   tellFailure(kInputFailedMessage, reason);
@@ -164,5 +143,5 @@ void StdioConsole::tellFailure(const char* message, int reason) {
                         ? length
                         : static_cast<int>(sizeof line) - 1;
   // Nothing more can be told when this fails too.
-  writeAll(fileno(errors_), line, whole);
+  writeAll(fileno(errors_), line, whole, write_);
 }

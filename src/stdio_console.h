@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "terminal.h"
+#include "write_all.h"
 
 /// The player's console. It owns its input: it reads the input's descriptor
 /// into a buffer of its own, where the pause gives back a byte that it read
@@ -20,13 +21,12 @@ class StdioConsole final : public Console {
   using PauseFunction = PauseResult (*)();
   /// Reads the input as readInput (terminal.h) does; the program's is that.
   using ReadFunction = int (*)(int descriptor, unsigned char* buffer, int size);
-  /// Writes some of `count` bytes to `descriptor`, as the system's write
-  /// does: returns how many it wrote, or -1 with errno telling why.
-  using WriteFunction = int (*)(int descriptor, const char* bytes, int count);
+  /// Writes as writeOutput (terminal.h) does; the program's is that.
+  using WriteFunction = ::WriteFunction;
 
   StdioConsole(int input, std::FILE* output, std::FILE* errors,
                PauseFunction pause, ReadFunction read = readInput,
-               WriteFunction write = systemWrite)
+               WriteFunction write = writeOutput)
       : input_(input),
         output_(output),
         errors_(errors),
@@ -51,8 +51,6 @@ class StdioConsole final : public Console {
   static constexpr int kOutputBufferSize = 4096;
 
  private:
-  static int systemWrite(int descriptor, const char* bytes, int count);
-
   /// The next byte of the input, left unread; kEndOfInput at its end, or
   /// when it or the output has failed. It may have to wait for the input.
   int peekByte();
@@ -62,10 +60,6 @@ class StdioConsole final : public Console {
   /// Pushes everything written out to the player; false once the console has
   /// failed.
   bool flushOutput();
-  /// Writes all of `count` bytes to `descriptor`, going on after a write
-  /// that a signal interrupted or that took only some of them. False when a
-  /// write failed, with errno telling why.
-  bool writeAll(int descriptor, const char* bytes, int count);
   /// Called straight after the failed call, with the errno that tells why.
   void noteOutputFailure(int reason);
   void noteInputFailure(int reason);

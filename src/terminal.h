@@ -9,8 +9,17 @@ constexpr int kStandardOutput = 1;
 /// has come, and at least one byte. It waits for that as long as it takes,
 /// also when the descriptor has been left non-blocking, and a signal that
 /// interrupts the wait does not end it. Returns the count, 0 at the end of
-/// the input, or -1 when the read failed, with errno telling why.
+/// the input, or -1 when the read failed, with errno telling why. Where a
+/// terminal that hangs up sends SIGHUP, a read that meets the hang-up first
+/// ends the program as that signal does, so that a hang-up has one outcome
+/// whichever comes first; with SIGHUP ignored (nohup) the read fails.
 int readInput(int descriptor, unsigned char* buffer, int size);
+
+/// Writes some of `count` bytes to the output `descriptor`, at least one: it
+/// waits until the output takes some, also when the descriptor has been left
+/// non-blocking. Returns how many it wrote, or -1 when the write failed, with
+/// errno telling why (EINTR when a signal cut the wait short).
+int writeOutput(int descriptor, const char* bytes, int count);
 
 /// How a pause for a key ended.
 struct PauseResult {

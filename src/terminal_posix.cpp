@@ -6,10 +6,13 @@
 //
 // The pause's signal handlers only note what came. The signals that end,
 // stop or continue the game are blocked all through the pause except inside
-// the wait for a key (ppoll) and while the game is stopped, so the pause
-// acts on each of them at one place, between its own steps: none can cut a
-// change of the terminal in half or slip in between a look at the notes and
-// the wait, where a stop would lose the prompt.
+// the wait for a key (ppoll), while the game is stopped, and while the pause
+// writes, so the pause acts on each of them at one place, between its own
+// steps: none can cut a change of the terminal in half or slip in between a
+// look at the notes and the wait, where a stop would lose the prompt. A write
+// may wait for as long as the terminal takes nothing (a full terminal, one
+// stopped by Ctrl-S), so while the pause writes, a signal that ends the game
+// ends it from its handler, the terminal's settings put back first.
 
 #include <poll.h>
 #include <termios.h>
@@ -21,11 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 
 #include "console_texts.h"
 #include "key.h"
+#include "stream_posix.h"
 #include "terminal.h"
+#include "write_all.h"
 
 namespace {
 
@@ -41,44 +45,113 @@ volatile sig_atomic_t endingSignal = 0;
 volatile sig_atomic_t stoppingSignal = 0;
 volatile sig_atomic_t continued = 0;
 
-void noteEnd(int signalNumber) { endingSignal = signalNumber; }
+// What a handler needs to end the game at once, while the pause writes.
+volatile sig_atomic_t endsAtOnce = 0;
+volatile sig_atomic_t inKeyMode = 0;
+int terminal = -1;
+termios lineMode{};
+// The signal mask of the wait for a key, which lets the pause's signals in.
+sigset_t lettingSignalsIn{};
+
+/// Puts the terminal's settings back as the pause found them. From the
+/// background the terminal refuses (SIGTTOU), and the change is the shell's
+/// to make then.
+void leaveKeyMode() {
+  if (inKeyMode == 0) return;
+  inKeyMode = 0;
+  tcsetattr(terminal, TCSANOW, &lineMode);
+}
+
+void noteEnd(int signalNumber) {
+  if (endsAtOnce == 0) {
+    endingSignal = signalNumber;
+    return;
+  }
+  const int error = errno;
+  leaveKeyMode();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signalNumber, &byDefault, nullptr);
+  // Blocked in its own handler, it ends the game as the handler returns.
+  raise(signalNumber);
+  errno = error;
+}
 void noteStop(int signalNumber) { stoppingSignal = signalNumber; }
 void noteContinue(int /*signalNumber*/) { continued = 1; }
 
+// Every signal whose default action ends a program and that a program can
+// catch, but for the real-time ones, whose numbers are known only when the
+// program runs.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
 struct Handling {
   int signalNumber;
-  // Blocked but for the wait and the stops, so that it is seen between the
-  // pause's steps. SIGTTOU, which the terminal sends when the game changes
-  // it from the background, must interrupt that very change instead.
+  // Blocked but for the wait, the stops and the writes, so that it is seen
+  // between the pause's steps. SIGTTOU, which the terminal sends when the
+  // game changes it from the background, must interrupt that very change
+  // instead.
   bool heldBetweenSteps;
   void (*handler)(int);
 };
 
-constexpr Handling kHandlings[] = {
-    {SIGINT, true, noteEnd},    {SIGQUIT, true, noteEnd},
-    {SIGTERM, true, noteEnd},   {SIGHUP, true, noteEnd},
-    {SIGTSTP, true, noteStop},  {SIGCONT, true, noteContinue},
-    {SIGTTOU, false, noteStop},
-};
-constexpr int kHandledCount = static_cast<int>(std::size(kHandlings));
+// The pause's signals: the ending ones, the real-time ones, and the three
+// that stop or continue the game.
+constexpr int kMostHandled = NSIG;
 
-/// Writes all of `size` bytes to `descriptor`, again after a signal. Returns
-/// false when a write fails, with errno telling why.
-bool writeAll(int descriptor, const char* text, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(descriptor, text, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text += written;
-    size -= static_cast<size_t>(written);
+/// Fills `handlings` with the pause's signals and returns how many there
+/// are.
+int pauseSignals(Handling (&handlings)[kMostHandled]) {
+  int count = 0;
+  for (const int signalNumber : kEndingSignals) {
+    handlings[count++] = {signalNumber, true, noteEnd};
   }
-  return true;
+  for (int signalNumber = SIGRTMIN;
+       signalNumber <= SIGRTMAX && count < kMostHandled - 3; ++signalNumber) {
+    handlings[count++] = {signalNumber, true, noteEnd};
+  }
+  handlings[count++] = {SIGTSTP, true, noteStop};
+  handlings[count++] = {SIGCONT, true, noteContinue};
+  handlings[count++] = {SIGTTOU, false, noteStop};
+  return count;
 }
 
-bool writeText(int descriptor, const char* text) {
-  return writeAll(descriptor, text, std::strlen(text));
+/// Writes as writeOutput does, with the pause's signals let in: one that ends
+/// the game ends it in the write, whatever the write waits for.
+int writeLettingSignalsIn(int descriptor, const char* bytes, int count) {
+  sigset_t held;
+  endsAtOnce = 1;
+  sigprocmask(SIG_SETMASK, &lettingSignalsIn, &held);
+  const int written = writeOutput(descriptor, bytes, count);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  endsAtOnce = 0;
+  errno = error;
+  return written;
+}
+
+bool writeText(int descriptor, const char* text,
+               WriteFunction write = writeOutput) {
+  return writeAll(descriptor, text, static_cast<int>(std::strlen(text)), write);
 }
 
 constexpr long long kMillisecondsPerSecond = 1000;
@@ -98,11 +171,14 @@ long long now() {
 /// to write.
 class KeyWait {
  public:
-  KeyWait(int input, int output, const termios& lineMode)
+  KeyWait(int input, int output, const termios& settings)
       : input_(input),
         output_(output),
-        lineMode_(lineMode),
-        keyMode_(lineMode) {
+        keyMode_(settings),
+        handledCount_(pauseSignals(handlings_)) {
+    terminal = input;
+    lineMode = settings;
+    inKeyMode = 0;
     keyMode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     // Ctrl-S and Ctrl-Q are keys like the others here, not flow control.
     keyMode_.c_iflag &= ~static_cast<tcflag_t>(IXON);
@@ -113,24 +189,29 @@ class KeyWait {
 
     sigset_t held;
     sigemptyset(&held);
-    for (const Handling& handling : kHandlings) {
-      if (handling.heldBetweenSteps) sigaddset(&held, handling.signalNumber);
+    for (int i = 0; i < handledCount_; ++i) {
+      if (handlings_[i].heldBetweenSteps) {
+        sigaddset(&held, handlings_[i].signalNumber);
+      }
     }
     sigprocmask(SIG_BLOCK, &held, &outside_);
     sigprocmask(SIG_BLOCK, nullptr, &betweenSteps_);
     waiting_ = outside_;
-    for (const Handling& handling : kHandlings) {
-      sigdelset(&waiting_, handling.signalNumber);
+    for (int i = 0; i < handledCount_; ++i) {
+      sigdelset(&waiting_, handlings_[i].signalNumber);
     }
+    lettingSignalsIn = waiting_;
 
     endingSignal = 0;
     stoppingSignal = 0;
     continued = 0;
-    for (int i = 0; i < kHandledCount; ++i) {
-      const Handling& handling = kHandlings[i];
+    for (int i = 0; i < handledCount_; ++i) {
+      const Handling& handling = handlings_[i];
       sigaction(handling.signalNumber, nullptr, &saved_[i]);
+      // Only the controlling terminal's hang-up comes as SIGHUP as well.
       if (handling.signalNumber == SIGHUP) {
-        hangUpEnds_ = saved_[i].sa_handler != SIG_IGN;
+        hangUpEnds_ =
+            saved_[i].sa_handler != SIG_IGN && isControllingTerminal(input);
       }
       // A signal the game was started with ignored, as under nohup, stays so.
       if (saved_[i].sa_handler == SIG_IGN) continue;
@@ -150,8 +231,8 @@ class KeyWait {
 
   ~KeyWait() {
     leaveKeyMode();
-    for (int i = 0; i < kHandledCount; ++i) {
-      sigaction(kHandlings[i].signalNumber, &saved_[i], nullptr);
+    for (int i = 0; i < handledCount_; ++i) {
+      sigaction(handlings_[i].signalNumber, &saved_[i], nullptr);
     }
     sigprocmask(SIG_SETMASK, &outside_, nullptr);
   }
@@ -241,7 +322,7 @@ class KeyWait {
       }
       if (wantKeyMode_) {
         if (tcsetattr(input_, TCSANOW, &keyMode_) == 0) {
-          inKeyMode_ = true;
+          inKeyMode = 1;
         } else if (errno == EINTR) {
           // SIGTTOU: the game is in the background. Stop, as the terminal
           // asks, and try again once continued.
@@ -250,10 +331,14 @@ class KeyWait {
         // A terminal that cannot be set shows at the read.
         wantKeyMode_ = false;
       }
+      // A terminal that hung up while the game was stopped is shown nothing
+      // more.
+      if (promptAgain_ && hangUpEnds_ && hasHungUp(input_)) endBy(SIGHUP);
       // On a line of its own: after a stop the shell has written its job
       // messages below the prompt, and its last line may not have ended.
       if (promptAgain_ &&
-          !(writeText(output_, "\n") && writeText(output_, kPrompt))) {
+          !(writeText(output_, "\n", writeLettingSignalsIn) &&
+            writeText(output_, kPrompt, writeLettingSignalsIn))) {
         if (const Outcome ending = endIfHungUp()) return ending;
         return {true,
                 PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
@@ -296,8 +381,8 @@ class KeyWait {
   /// settings put back first.
   [[noreturn]] void endBy(int signalNumber) {
     leaveKeyMode();
-    for (int i = 0; i < kHandledCount; ++i) {
-      sigaction(kHandlings[i].signalNumber, &saved_[i], nullptr);
+    for (int i = 0; i < handledCount_; ++i) {
+      sigaction(handlings_[i].signalNumber, &saved_[i], nullptr);
     }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -319,11 +404,7 @@ class KeyWait {
   /// Under nohup the failure stands.
   Outcome endIfHungUp() {
     const int error = errno;
-    pollfd input{input_, POLLIN, 0};
-    if (hangUpEnds_ && poll(&input, 1, 0) > 0 &&
-        (input.revents & POLLHUP) != 0) {
-      endBy(SIGHUP);
-    }
+    if (hangUpEnds_ && hasHungUp(input_)) endBy(SIGHUP);
     errno = error;
     return {false, {}};
   }
@@ -334,19 +415,9 @@ class KeyWait {
     return {true, PauseResult::failure(PauseResult::End::kInputFailed, error)};
   }
 
-  void leaveKeyMode() {
-    if (!inKeyMode_) return;
-    inKeyMode_ = false;
-    // From the background the terminal refuses (SIGTTOU), and the change
-    // is the shell's to make then.
-    tcsetattr(input_, TCSANOW, &lineMode_);
-  }
-
   int input_;
   int output_;
-  termios lineMode_;
   termios keyMode_;
-  bool inKeyMode_ = false;
   bool wantKeyMode_ = false;
   bool promptAgain_ = false;
   bool hangUpEnds_ = false;
@@ -355,25 +426,13 @@ class KeyWait {
   sigset_t outside_{};
   sigset_t betweenSteps_{};
   sigset_t waiting_{};
+  Handling handlings_[kMostHandled]{};
+  int handledCount_;
   // The signals' actions as the pause found them.
-  struct sigaction saved_[kHandledCount] {};
+  struct sigaction saved_[kMostHandled] {};
 };
 
 }  // namespace
-
-int readInput(int descriptor, unsigned char* buffer, int size) {
-  for (;;) {
-    const ssize_t count = read(descriptor, buffer, size);
-    if (count >= 0) return static_cast<int>(count);
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Left non-blocking by whoever ran before: wait for the input here.
-      pollfd input{descriptor, POLLIN, 0};
-      if (poll(&input, 1, -1) < 0 && errno != EINTR) return -1;
-    } else if (errno != EINTR) {
-      return -1;
-    }
-  }
-}
 
 PauseResult pauseForKey(int input, int output) {
   // A prompt that nobody can see asks for no key: the terminal is left alone.
@@ -384,9 +443,9 @@ PauseResult pauseForKey(int input, int output) {
   // With no terminal there is no key to press: piped or redirected input is
   // left whole for the game's own reads.
   PauseResult result = PauseResult::keyPressed();
-  termios lineMode{};
-  if (isatty(input) != 0 && tcgetattr(input, &lineMode) == 0) {
-    KeyWait wait(input, output, lineMode);
+  termios settings{};
+  if (isatty(input) != 0 && tcgetattr(input, &settings) == 0) {
+    KeyWait wait(input, output, settings);
     result = wait.run();
   }
 

@@ -12,12 +12,14 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogue.h"
 #include "console_texts.h"
@@ -146,6 +149,14 @@ struct GameOptions {
   // The terminal set to `stty min 0`, which makes a read in key mode return
   // at once when no byte has come.
   bool minimumZero = false;
+  // Standard output a pipe whose reading end is the test's, which it may
+  // close (closeOutput); the terminal then only echoes the keys.
+  bool outputToPipe = false;
+  // SIGPIPE ignored, so that a write to a pipe with no reader fails.
+  bool ignoreBrokenPipe = false;
+  // SIGTTIN and SIGTTOU ignored: from the background, a read of the terminal
+  // fails (EIO) and a change of its settings is made.
+  bool ignoreBackgroundStops = false;
 };
 
 GameOptions underNohup() {
@@ -210,13 +221,26 @@ class PlayedGame {
           open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
       output_ = open(options.outputFile.c_str(), O_RDONLY);
     }
+    int outputPipe[2] = {-1, -1};
+    if (options.outputToPipe) {
+      if (pipe(outputPipe) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return;
+      }
+      output_ = outputPipe[0];
+      fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    }
     shell_ = fork();
     if (shell_ == 0) {
       close(terminal_);
       close(reports[0]);
       close(commands[1]);
-      runShell(gameSide.c_str(), options, reports[1], commands[0]);
+      if (outputPipe[0] >= 0) close(outputPipe[0]);
+      runShell(gameSide.c_str(), options, reports[1], commands[0],
+               outputPipe[1]);
     }
+    if (outputPipe[1] >= 0) close(outputPipe[1]);
+    gameSide_ = gameSide;
     close(reports[1]);
     close(commands[0]);
     reports_ = reports[0];
@@ -378,6 +402,59 @@ class PlayedGame {
     ioctl(terminal_, TIOCSWINSZ, &size);
   }
 
+  /// Closes the test's end of the game's output pipe, as when the program
+  /// that reads the game's output ends.
+  void closeOutput() {
+    readScreen();
+    close(output_);
+    output_ = -1;
+  }
+
+  /// Stops reading what the game shows, as a terminal that has fallen behind
+  /// or was stopped by Ctrl-S does; the game's writes then wait once the
+  /// terminal's buffer is full.
+  void holdScreen() { screenHeld_ = true; }
+  void releaseScreen() { screenHeld_ = false; }
+
+  /// Fills the terminal's buffer for what it shows, up to the last byte it
+  /// takes, with writes of another program on the terminal.
+  void fillTerminal() const {
+    const int other = open(gameSide_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    // The kernel moves what the terminal holds on to the reader's side in
+    // its own time, which makes room again: full is when a while later not
+    // one byte more goes in.
+    do {
+      while (write(other, filler.data(), filler.size()) > 0) {
+      }
+      while (write(other, filler.data(), 1) > 0) {
+      }
+      std::this_thread::sleep_for(kSettling);
+    } while (write(other, filler.data(), 1) > 0);
+    close(other);
+  }
+
+  /// Waits until the game sleeps in a write, or in a wait to write on a
+  /// descriptor left non-blocking, or for a while where that cannot be seen.
+  void waitUntilWriting() {
+    if (!canWatchTheGame()) {
+      std::this_thread::sleep_for(kQuiet);
+      return;
+    }
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended_ && Clock::now() < deadline) {
+      std::istringstream call(procFile("syscall"));
+      long number = -1;
+      call >> number;
+      if (number == SYS_write || number == SYS_ppoll) return;
+#ifdef SYS_poll
+      if (number == SYS_poll) return;
+#endif
+      awaitEvent(deadline);
+    }
+    ADD_FAILURE() << "the game never waited to write";
+  }
+
   /// Closes the player's side of the terminal, as when a terminal window is
   /// closed or a connection drops.
   void hangUp() {
@@ -426,7 +503,7 @@ class PlayedGame {
   // nothing has first taken in what the kernel was still passing on.
   void readScreen() {
     char bytes[4096];
-    while (terminal_ >= 0) {
+    while (terminal_ >= 0 && !screenHeld_) {
       const ssize_t count = read(terminal_, bytes, sizeof bytes);
       if (count <= 0) break;
       // When the output goes to a file, the terminal only echoes the keys.
@@ -460,7 +537,8 @@ class PlayedGame {
         milliseconds(0),
         std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
     pollfd sources[2] = {{reports_, POLLIN, 0}, {terminal_, POLLIN, 0}};
-    const nfds_t count = terminal_ >= 0 ? 2 : 1;
+    // A held screen is not read, however much it has to show.
+    const nfds_t count = terminal_ >= 0 && !screenHeld_ ? 2 : 1;
     if (poll(sources, count, static_cast<int>(left.count())) <= 0) return;
     if ((sources[0].revents & POLLIN) != 0) {
       ShellMessage message{Report::kEnded, -1};
@@ -583,7 +661,7 @@ class PlayedGame {
   // The shell's side, in the forked child; never returns.
   [[noreturn]] static void runShell(const char* gameSide,
                                     const GameOptions& options, int reports,
-                                    int commands) {
+                                    int commands, int outputPipe) {
     // Lead a new session with the pseudo-terminal as its terminal; stay
     // alive through its hang-up, and hand the terminal back and forth from
     // the background, as shells do.
@@ -599,7 +677,9 @@ class PlayedGame {
         setpgid(0, 0);
         tcsetpgrp(terminal, getpid());
       }
-      ::signal(SIGTTOU, SIG_DFL);
+      if (!options.ignoreBackgroundStops) ::signal(SIGTTOU, SIG_DFL);
+      if (options.ignoreBackgroundStops) ::signal(SIGTTIN, SIG_IGN);
+      if (options.ignoreBrokenPipe) ::signal(SIGPIPE, SIG_IGN);
       if (!options.ignoreHangUp) ::signal(SIGHUP, SIG_DFL);
       // Ctrl-\ ends the game with a core dump, which no one needs here.
       const rlimit noCore{0, 0};
@@ -618,6 +698,10 @@ class PlayedGame {
         if (output < 0) _exit(123);
         dup2(output, STDOUT_FILENO);
         close(output);
+      }
+      if (outputPipe >= 0) {
+        dup2(outputPipe, STDOUT_FILENO);
+        close(outputPipe);
       }
       if (!options.errorsFile.empty()) {
         const int errors = open(options.errorsFile.c_str(),
@@ -700,6 +784,8 @@ class PlayedGame {
   bool ended_ = false;
   bool shellGone_ = false;
   bool overflowed_ = false;
+  bool screenHeld_ = false;
+  std::string gameSide_;
   std::optional<bool> watchable_;
   std::deque<ShellMessage> messages_;
   termios settingsAtStart_{};
@@ -799,6 +885,10 @@ TEST(PausePtyTest, OneKeyPressIsConsumedWhole) {
        "\x1b"
        "a"},
       {"Alt-up arrow as Esc and the arrow", "\x1b\x1b[A"},
+      // A terminal that does not speak UTF-8 sends what looks like the lead
+      // of a longer key, and nothing after it.
+      {"é in Latin-1, alone", "\xe9"},
+      {"a lone UTF-8 lead byte", "\xc3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1301,26 +1391,103 @@ TEST(PausePtyTest, AKeyAroundAStopIsTaken) {
   }
 }
 
-// A hang-up at a pause has one outcome. Unless SIGHUP is ignored, the game
-// ends by SIGHUP, whether the signal or the failed read reaches it first and
+// What the game was told on standard error, from `file`.
+std::string toldIn(const std::string& file) {
+  char told[200] = {};
+  const int errors = open(file.c_str(), O_RDONLY);
+  if (errors < 0 || read(errors, told, sizeof told - 1) < 0) return "<none>";
+  close(errors);
+  return told;
+}
+
+// A hang-up has one outcome at every read: the menu, an answer and each
+// pause. Unless SIGHUP is ignored, the game ends by SIGHUP and writes
+// nothing, whether the signal or the failed read reaches it first and
 // wherever its output goes; under nohup the read fails, the game says so and
-// ends with 74. Stopped first, the game meets the hang-up once continued.
-TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
+// ends with 74. Stopped first at a pause, the game meets the hang-up once
+// continued.
+TEST(PausePtyTest, AHangUpHasOneOutcomeAtEveryRead) {
+  enum class Where { kMenu, kAnswer, kInstructions, kFirst, kClosing };
   struct Case {
     const char* name;
+    Where where;
     bool ignoreHangUp;
     bool outputToFile;
     bool stoppedFirst;
     Outcome outcome;
   };
   const Case cases[] = {
-      {"output on the terminal", false, false, false, {true, SIGHUP}},
-      {"output to a file", false, true, false, {true, SIGHUP}},
-      {"stopped first", false, false, true, {true, SIGHUP}},
-      {"stopped first, output to a file", false, true, true, {true, SIGHUP}},
-      {"under nohup", true, false, false, {false, 74}},
-      {"under nohup, output to a file", true, true, false, {false, 74}},
+      {"at the menu", Where::kMenu, false, false, false, {true, SIGHUP}},
+      {"at the menu, output to a file",
+       Where::kMenu,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at an answer", Where::kAnswer, false, false, false, {true, SIGHUP}},
+      {"at an answer, output to a file",
+       Where::kAnswer,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at the pause after the instructions",
+       Where::kInstructions,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"at the first pause",
+       Where::kFirst,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"at the first pause, output to a file",
+       Where::kFirst,
+       false,
+       true,
+       false,
+       {true, SIGHUP}},
+      {"at the closing pause",
+       Where::kClosing,
+       false,
+       false,
+       false,
+       {true, SIGHUP}},
+      {"stopped first", Where::kFirst, false, false, true, {true, SIGHUP}},
+      {"stopped first, output to a file",
+       Where::kFirst,
+       false,
+       true,
+       true,
+       {true, SIGHUP}},
+      {"at the menu, under nohup",
+       Where::kMenu,
+       true,
+       false,
+       false,
+       {false, 74}},
+      {"at an answer, under nohup",
+       Where::kAnswer,
+       true,
+       true,
+       false,
+       {false, 74}},
+      {"at the first pause, under nohup",
+       Where::kFirst,
+       true,
+       false,
+       false,
+       {false, 74}},
+      {"under nohup, output to a file",
+       Where::kFirst,
+       true,
+       true,
+       false,
+       {false, 74}},
       {"under nohup, stopped first, output to a file",
+       Where::kFirst,
        true,
        true,
        true,
@@ -1334,22 +1501,187 @@ TEST(PausePtyTest, AHangUpAtAPauseHasOneOutcome) {
     if (c.outputToFile)
       options.outputFile = testing::TempDir() + "ponderoo_hang_up";
     PlayedGame game(options);
-    ASSERT_TRUE(game.reach(Pause::kFirst));
+    // The output goes to a file with no carriage returns, or to the terminal.
+    auto shown = [&](std::string_view text) {
+      return c.outputToFile ? std::string(text) : onTerminal(text);
+    };
+    switch (c.where) {
+      case Where::kMenu:
+        ASSERT_NE(game.waitFor(shown(kTitleAndMenu)), std::string::npos);
+        break;
+      case Where::kAnswer:
+        ASSERT_TRUE(game.reach(Pause::kFirst));
+        game.type("k");
+        ASSERT_NE(game.waitFor(shown(kAnswerPrompt)), std::string::npos);
+        break;
+      case Where::kInstructions:
+        ASSERT_TRUE(game.reach(Pause::kInstructions));
+        break;
+      case Where::kFirst:
+        ASSERT_TRUE(game.reach(Pause::kFirst));
+        break;
+      case Where::kClosing:
+        ASSERT_TRUE(game.reach(Pause::kClosing));
+        break;
+    }
+    EXPECT_TRUE(game.staysQuiet());
+    const size_t before = game.screen().size();
     if (c.stoppedFirst) stopAt(game, Stop::kByCtrlZ);
     game.hangUp();
     game.resume(ShellCommand::kForeground);
     EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
-    char told[200] = {};
-    const int errors = open(options.errorsFile.c_str(), O_RDONLY);
-    ASSERT_GE(read(errors, told, sizeof told - 1), 0);
-    close(errors);
-    const std::string expected =
-        c.outcome.byKill
-            ? ""
-            : std::string("ponderoo: cannot read standard input: ") +
-                  std::strerror(EIO) + "\n";
-    EXPECT_EQ(std::string(told), expected);
+    if (c.outcome.byKill) {
+      EXPECT_EQ(game.screen().size(), before) << "written after the hang-up";
+    }
+    EXPECT_EQ(toldIn(options.errorsFile),
+              c.outcome.byKill ? std::string()
+                               : std::string(kInputFailedMessage) +
+                                     std::strerror(EIO) + "\n");
   }
+}
+
+// A terminal that takes nothing more (fallen behind, or stopped by Ctrl-S)
+// holds the game in a write; a signal that ends the game ends it there at
+// once, and the terminal is left as it was. At a pause, the prompt shown
+// again after `fg` is such a write.
+TEST(PausePtyTest, ASignalEndsAGameWhoseOutputCannotGoOn) {
+  struct Case {
+    const char* name;
+    bool atThePause;   // or at the menu's next text
+    const char* keys;  // or, when null, SIGTERM is sent
+    int signalNumber;
+  };
+  const Case cases[] = {
+      {"SIGTERM at the prompt shown again", true, nullptr, SIGTERM},
+      {"Ctrl-C at the prompt shown again", true, "\x03", SIGINT},
+      {"SIGHUP at the prompt shown again", true, nullptr, SIGHUP},
+      {"SIGTERM at the instructions", false, nullptr, SIGTERM},
+  };
+  constexpr milliseconds kAtOnce{1000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayedGame game;
+    if (c.atThePause) {
+      ASSERT_TRUE(game.reach(Pause::kFirst));
+      game.type("\x1a");
+      ASSERT_EQ(game.waitForStop(), SIGTSTP);
+      game.holdScreen();
+      game.fillTerminal();
+      game.resume(ShellCommand::kForeground);
+    } else {
+      ASSERT_NE(game.waitFor(kMenuShown), std::string::npos);
+      game.holdScreen();
+      game.fillTerminal();
+      game.type("i\r");
+    }
+    game.waitUntilWriting();
+    const auto sent = Clock::now();
+    if (c.keys != nullptr) {
+      game.type(c.keys);
+    } else {
+      game.signal(c.signalNumber);
+    }
+    EXPECT_TRUE(endedAs(game.waitForEnd(), {true, c.signalNumber}));
+    EXPECT_LT(Clock::now() - sent, kAtOnce);
+    game.releaseScreen();
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+  }
+}
+
+// A terminal left non-blocking that falls behind takes nothing for a while:
+// the game waits for it, loses nothing, and plays to its end.
+TEST(PausePtyTest, ANonBlockingTerminalThatFallsBehindGetsTheWholeGame) {
+  constexpr int kBadKeys = 2000;
+  PlayedGame game(nonBlocking());
+  const size_t menu = game.waitFor(kMenuShown);
+  ASSERT_NE(menu, std::string::npos);
+  game.holdScreen();
+  game.type(std::string(kBadKeys, 'x') + "\r");
+  game.waitUntilWriting();
+  std::this_thread::sleep_for(kQuiet);
+  game.releaseScreen();
+  size_t at = menu;
+  for (int i = 0; i < kBadKeys && at != std::string::npos; ++i) {
+    at = game.waitFor(kMenuErrorShown, at);
+  }
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(game.staysQuiet());
+  game.type("p\r");
+  ASSERT_NE(game.waitFor(kPrompt, at), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  const size_t asked = game.waitFor(kAnswerPromptShown, at);
+  ASSERT_NE(asked, std::string::npos);
+  game.type(std::string(20, 'a') + "\r");
+  const size_t rating = game.waitFor(std::string(kFinalScoreOpening), asked);
+  ASSERT_NE(rating, std::string::npos);
+  ASSERT_NE(game.waitFor(kPrompt, rating), std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
+  EXPECT_EQ(game.screen().find("ponderoo:"), std::string::npos);
+}
+
+// Standard output a pipe whose reader goes while the game is stopped at a
+// pause. Continued, the prompt shown again meets the broken pipe: the game
+// ends by SIGPIPE with the terminal put back, or, with SIGPIPE ignored, says
+// that its output failed. A key typed meanwhile changes nothing: the
+// terminal is there, and has not hung up.
+TEST(PausePtyTest, AReaderThatGoesWhileTheGameIsStoppedAtAPause) {
+  struct Case {
+    const char* name;
+    bool ignoreBrokenPipe;
+    const char* typedWhileStopped;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"SIGPIPE", false, "", {true, SIGPIPE}},
+      {"SIGPIPE ignored", true, "", {false, 74}},
+      {"SIGPIPE ignored, a key typed while stopped", true, "k", {false, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions options;
+    options.outputToPipe = true;
+    options.ignoreBrokenPipe = c.ignoreBrokenPipe;
+    options.errorsFile = testing::TempDir() + "ponderoo_reader_gone_errors";
+    PlayedGame game(options);
+    ASSERT_TRUE(game.reach(Pause::kFirst));
+    game.type("\x1a");
+    ASSERT_EQ(game.waitForStop(), SIGTSTP);
+    game.type(c.typedWhileStopped);
+    game.closeOutput();
+    game.resume(ShellCommand::kForeground);
+    EXPECT_TRUE(endedAs(game.waitForEnd(), c.outcome));
+    EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
+    EXPECT_EQ(toldIn(options.errorsFile),
+              c.outcome.byKill ? std::string()
+                               : std::string(kOutputFailedMessage) +
+                                     std::strerror(EPIPE) + "\n");
+  }
+}
+
+// Moved to the background with SIGTTIN and SIGTTOU ignored, the pause takes
+// the terminal and waits; a key typed then cannot be read (EIO), and the
+// game says so and ends.
+TEST(PausePtyTest, AReadThatFailsAtAPauseInTheBackgroundIsTold) {
+  GameOptions options;
+  options.ignoreBackgroundStops = true;
+  options.errorsFile = testing::TempDir() + "ponderoo_background_errors";
+  PlayedGame game(options);
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  const size_t stopped = game.screen().size();
+  game.type("\x1a");
+  ASSERT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kBackground);
+  ASSERT_NE(game.waitFor(std::string("\r\n") + kPrompt, stopped),
+            std::string::npos);
+  ASSERT_TRUE(game.waitForKeyMode());
+  EXPECT_TRUE(game.staysQuiet());
+  game.type("k");
+  EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 74}));
+  EXPECT_EQ(toldIn(options.errorsFile),
+            std::string(kInputFailedMessage) + std::strerror(EIO) + "\n");
 }
 
 // Where `program` is on PATH, or empty.
@@ -1531,5 +1863,293 @@ TEST(PausePtyTest, AnAnswerTypedWithTheKeyComesAfterThoseTypedAhead) {
   game.type("k");
   EXPECT_TRUE(endedAs(game.waitForEnd(), {false, 0}));
 }
+
+// The game played from a real interactive shell on a pseudo-terminal, as a
+// player types its command: the shell leads the terminal's session, starts
+// the game as a job and reports its status. dash, unlike bash, leaves the
+// terminal as a job left it, so only there does a game that ends without
+// putting the terminal's settings back show.
+struct Shell {
+  const char* name;
+  std::vector<const char*> command;
+};
+
+// What the shell shows as its prompt: no text of the game's holds it.
+constexpr const char* kShellPrompt = "shell-ready> ";
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (const char c : word)
+    text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+std::string gameCommandLine() {
+  std::string line;
+  for (const char* word : kGameCommand) {
+    if (word == nullptr) break;
+    if (!line.empty()) line += ' ';
+    line += quoted(word);
+  }
+  return line;
+}
+
+class ShellSession {
+ public:
+  explicit ShellSession(const Shell& shell) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
+    fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
+    const std::string gameSide = ptsname(terminal_);
+    std::vector<const char*> command = shell.command;
+    command.push_back(nullptr);
+    shell_ = fork();
+    if (shell_ == 0) {
+      close(terminal_);
+      setsid();
+      const int terminal = open(gameSide.c_str(), O_RDWR);
+      if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(120);
+      for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
+      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+      // Signals that dump a core end the game all the same, without one.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      setenv("PS1", kShellPrompt, 1);
+      unsetenv("ENV");
+      execvp(command[0], const_cast<char* const*>(command.data()));
+      _exit(127);
+    }
+    ready_ = waitFor(kShellPrompt) != std::string::npos;
+    tcgetattr(terminal_, &settingsAtPrompt_);
+  }
+
+  ~ShellSession() {
+    if (shell_ > 0) {
+      const pid_t game = tcgetpgrp(terminal_);
+      if (game > 0 && game != shell_) kill(-game, SIGKILL);
+      kill(shell_, SIGKILL);
+      waitpid(shell_, nullptr, 0);
+    }
+    if (terminal_ >= 0) close(terminal_);
+  }
+
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
+
+  bool ready() const { return ready_; }
+
+  void type(const std::string& keys) const {
+    writeWhole(terminal_, keys.data(), keys.size());
+  }
+
+  /// Waits until `text` appears after `from` in what the terminal shows or
+  /// the `also` descriptor gives, and returns where it ends, or npos.
+  size_t waitFor(const std::string& text, size_t from = 0) {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+      readScreen();
+      if (const size_t at = screen_.find(text, from); at != std::string::npos) {
+        return at + text.size();
+      }
+      if (Clock::now() >= deadline) {
+        ADD_FAILURE() << "timed out without showing \"" << text
+                      << "\"\n--- screen ---\n"
+                      << screen_;
+        return std::string::npos;
+      }
+      pollfd sources[2] = {{terminal_, POLLIN, 0}, {also_, POLLIN, 0}};
+      poll(sources, also_ >= 0 ? 2 : 1, 5);
+    }
+  }
+
+  bool waitForKeyMode() {
+    const auto deadline = Clock::now() + kPatience;
+    while (!inKeyMode(settings())) {
+      if (Clock::now() >= deadline) return false;
+      readScreen();
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+  }
+
+  /// Starts the game at the shell's prompt, with `redirection` after its
+  /// command, and plays up to `pause`.
+  bool reach(Pause pause, const std::string& redirection = "") {
+    type(gameCommandLine() + redirection + "\r");
+    const size_t menu = waitFor(shownAs(kTitleAndMenu));
+    if (menu == std::string::npos) return false;
+    type(pause == Pause::kInstructions ? "i\r" : "p\r");
+    const size_t prompt = waitFor(kPrompt, menu);
+    if (prompt == std::string::npos || !waitForKeyMode()) return false;
+    if (pause != Pause::kClosing) return true;
+    type("k");
+    const size_t asked = waitFor(
+        std::string(kAnswerPrompt.substr(0, kAnswerPrompt.find('\n'))), prompt);
+    if (asked == std::string::npos) return false;
+    type(std::string(20, 'a') + "\r");
+    const size_t rating = waitFor(shownAs(kFinalScoreOpening), asked);
+    return rating != std::string::npos &&
+           waitFor(kPrompt, rating) != std::string::npos && waitForKeyMode();
+  }
+
+  /// The game's process, which leads the terminal's foreground job.
+  pid_t game() const { return tcgetpgrp(terminal_); }
+
+  /// Waits for the shell's prompt after `from`, and asks the shell for the
+  /// last job's status. Returns it, or -1.
+  int statusAfter(size_t from) {
+    if (waitFor(kShellPrompt, from) == std::string::npos) return -1;
+    const size_t asked = screen_.size();
+    type("echo \"status $?.\"\r");
+    // The number, not the command's echo: a terminal left without echo
+    // shows no echo at all.
+    const auto deadline = Clock::now() + kPatience;
+    size_t shown = std::string::npos;
+    while (shown == std::string::npos && Clock::now() < deadline) {
+      for (size_t at = screen_.find("status ", asked);
+           at != std::string::npos && shown == std::string::npos;
+           at = screen_.find("status ", at + 1)) {
+        const size_t number = at + 7;
+        if (number < screen_.size() && std::isdigit(screen_[number]) != 0 &&
+            screen_.find('.', number) != std::string::npos) {
+          shown = number;
+        }
+      }
+      if (shown == std::string::npos) waitFor(".", screen_.size());
+    }
+    if (shown == std::string::npos) return -1;
+    return std::atoi(screen_.c_str() + shown);
+  }
+
+  termios settings() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+
+  const termios& settingsAtPrompt() const { return settingsAtPrompt_; }
+
+  size_t shown() {
+    readScreen();
+    return screen_.size();
+  }
+
+  /// Also reads what the game writes to `descriptor`, where it writes
+  /// instead of the terminal; the descriptor is then this session's to
+  /// close.
+  void alsoRead(int descriptor) { also_ = descriptor; }
+  void closeAlso() {
+    readScreen();
+    close(also_);
+    also_ = -1;
+  }
+
+ private:
+  // `text` as the game's output shows it, on the terminal or elsewhere.
+  std::string shownAs(std::string_view text) const {
+    return also_ >= 0 ? std::string(text) : onTerminal(text);
+  }
+
+  void readScreen() {
+    char bytes[4096];
+    for (const int fd : {terminal_, also_}) {
+      while (fd >= 0 && screen_.size() < kScreenLimit) {
+        const ssize_t count = read(fd, bytes, sizeof bytes);
+        if (count <= 0) break;
+        screen_.append(bytes, static_cast<size_t>(count));
+      }
+    }
+  }
+
+  int terminal_ = -1;
+  int also_ = -1;
+  pid_t shell_ = -1;
+  bool ready_ = false;
+  termios settingsAtPrompt_{};
+  std::string screen_;
+};
+
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
+
+class UnderAShellTest : public testing::TestWithParam<Shell> {};
+
+// Every signal that ends a program and that a program can catch ends the
+// game at a pause with that signal's own status, and leaves the terminal as
+// the shell had it.
+TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
+  struct Case {
+    int signalNumber;
+    Pause pause;
+  };
+  std::vector<Case> cases = {
+      {SIGHUP, Pause::kFirst},         {SIGINT, Pause::kFirst},
+      {SIGQUIT, Pause::kFirst},        {SIGILL, Pause::kFirst},
+      {SIGTRAP, Pause::kFirst},        {SIGABRT, Pause::kFirst},
+      {SIGBUS, Pause::kFirst},         {SIGFPE, Pause::kFirst},
+      {SIGUSR1, Pause::kFirst},        {SIGSEGV, Pause::kFirst},
+      {SIGUSR2, Pause::kFirst},        {SIGALRM, Pause::kFirst},
+      {SIGTERM, Pause::kFirst},        {SIGXCPU, Pause::kFirst},
+      {SIGXFSZ, Pause::kFirst},        {SIGVTALRM, Pause::kFirst},
+      {SIGPROF, Pause::kFirst},        {SIGSYS, Pause::kFirst},
+      {SIGPIPE, Pause::kInstructions}, {SIGPIPE, Pause::kFirst},
+      {SIGPIPE, Pause::kClosing},
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, Pause::kFirst},
+#endif
+#ifdef SIGPOLL
+      {SIGPOLL, Pause::kFirst},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, Pause::kFirst},
+#endif
+      {SIGRTMIN, Pause::kFirst},       {SIGRTMIN + 1, Pause::kFirst},
+      {SIGRTMAX, Pause::kFirst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " at pause " +
+                 std::to_string(static_cast<int>(c.pause)));
+    ShellSession session(GetParam());
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.reach(c.pause));
+    const size_t before = session.shown();
+    kill(session.game(), c.signalNumber);
+    EXPECT_EQ(session.statusAfter(before), 128 + c.signalNumber);
+    EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtPrompt()));
+  }
+}
+
+// The game's own SIGPIPE: its output goes to a FIFO, whose reader goes while
+// the game is stopped at a pause; continued, the prompt it shows again meets
+// the broken pipe.
+TEST_P(UnderAShellTest, TheGamesOwnBrokenPipeAtAPauseRestoresTheTerminal) {
+  const std::string fifo = testing::TempDir() + "ponderoo_shell_fifo_" +
+                           std::string(GetParam().name);
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ShellSession session(GetParam());
+  ASSERT_TRUE(session.ready());
+  session.alsoRead(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(session.reach(Pause::kFirst, " >" + quoted(fifo)));
+  session.type("\x1a");
+  ASSERT_NE(session.waitFor(kShellPrompt, session.shown()), std::string::npos);
+  session.closeAlso();
+  const size_t before = session.shown();
+  session.type("fg\r");
+  EXPECT_EQ(session.statusAfter(before), 128 + SIGPIPE);
+  EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtPrompt()));
+  unlink(fifo.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, UnderAShellTest,
+                         testing::Values(Shell{"dash", {"dash", "-i"}},
+                                         Shell{"bash",
+                                               {"bash", "--norc", "--noprofile",
+                                                "--noediting", "-i"}}),
+                         [](const testing::TestParamInfo<Shell>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -498,4 +498,126 @@ TEST(StdioConsoleTest, AFailureIsToldThroughAnInterruptedWrite) {
             std::string(kOutputFailedMessage) + std::strerror(EBADF) + "\n");
 }
 
+// Texts longer than the console's output buffer, after whatever it already
+// holds, reach the output whole and in order. The bytes run through every
+// value but NUL, so that a piece written twice or taken from beside the text
+// shows.
+TEST(StdioConsoleTest, TextsLongerThanTheBufferReachTheOutputWhole) {
+  constexpr int kRoom = StdioConsole::kOutputBufferSize;
+  auto textOf = [](int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(1 + i % 255);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    int before;  // bytes written first, which the buffer holds
+    int length;
+  };
+  const Case cases[] = {
+      {"one byte more than the buffer", 0, kRoom + 1},
+      {"twice the buffer and more", 0, 2 * kRoom + 1},
+      {"a short text, then more than the room left", 3, 5000},
+      {"a buffer all but full, then a long text", kRoom - 1, kRoom + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input("long_in", "");
+    BufferedOutput output("long_out");
+    StdioConsole console(input.descriptor(), output.get(), stderr, keyPressed);
+    const std::string before(static_cast<std::size_t>(c.before), '.');
+    const std::string text = textOf(c.length);
+    console.write(before.c_str());
+    console.write(text.c_str());
+    console.endLine();
+    EXPECT_FALSE(console.failed());
+    EXPECT_EQ(output.onDisk(), before + text + "\n");
+  }
+}
+
+// A write function that fails every write to the output, and writes to any
+// other descriptor, standard error's among them.
+int failedOutput = -1;
+int outputFailure = 0;  // the errno of the failure, or 0 for a write of none
+int failingOnTheOutput(int descriptor, const char* bytes, int count) {
+  if (descriptor == failedOutput) {
+    if (outputFailure == 0) return 0;
+    errno = outputFailure;
+    return -1;
+  }
+  return static_cast<int>(
+      ::write(descriptor, bytes, static_cast<std::size_t>(count)));
+}
+
+// However long the text, a failing output ends the write, and its reason is
+// told once: a write that takes nothing and tells no reason is a full device.
+TEST(StdioConsoleTest, AFailingOutputEndsEveryWriteAndIsToldOnce) {
+  struct Case {
+    const char* name;
+    int failure;
+    int told;
+  };
+  const Case cases[] = {
+      {"a write that fails", EIO, EIO},
+      {"a write that takes nothing", 0, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input("failing_in", "p\n");
+    BufferedOutput output("failing_out");
+    BufferedOutput errors("failing_errors");
+    failedOutput = fileno(output.get());
+    outputFailure = c.failure;
+    StdioConsole console(input.descriptor(), output.get(), errors.get(),
+                         keyPressed, readInput, failingOnTheOutput);
+    console.write(
+        std::string(3 * StdioConsole::kOutputBufferSize, 'x').c_str());
+    console.write("more");
+    console.endLine();
+    EXPECT_TRUE(console.failed());
+    EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+    EXPECT_EQ(errors.onDisk(),
+              std::string(kOutputFailedMessage) + std::strerror(c.told) + "\n");
+    failedOutput = -1;
+  }
+}
+
+// Input that gives the lead byte of a key and then fails: the read reports
+// the failure, not the lead byte.
+int readsSoFar = 0;
+int leadByteThenFailure(int /*descriptor*/, unsigned char* buffer,
+                        int /*size*/) {
+  if (readsSoFar++ == 0) {
+    buffer[0] = 0xc3;
+    return 1;
+  }
+  errno = EIO;
+  return -1;
+}
+
+TEST(StdioConsoleTest, AReadThatFailsInsideAKeyGivesNoKey) {
+  BufferedOutput output("cut_key_out");
+  BufferedOutput errors("cut_key_errors");
+  readsSoFar = 0;
+  StdioConsole console(kStandardInput, output.get(), errors.get(), keyPressed,
+                       leadByteThenFailure);
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+  EXPECT_TRUE(console.failed());
+  EXPECT_EQ(errors.onDisk(),
+            std::string(kInputFailedMessage) + std::strerror(EIO) + "\n");
+}
+
+// After the end of the input no key can come: the pause ends at once, and
+// asks the platform for none.
+TEST(StdioConsoleTest, APauseAfterTheEndOfTheInputEndsAtOnce) {
+  Input input("ended_in", "");
+  BufferedOutput output("ended_out");
+  pausesTaken = 0;
+  StdioConsole console(input.descriptor(), output.get(), stderr, countingPause);
+  EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+  EXPECT_FALSE(console.pause());
+  EXPECT_EQ(pausesTaken, 0);
+  EXPECT_FALSE(console.failed());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@
 #include <thread>
 
 #include "console_texts.h"
+#include "fixed_clock.h"
+#include "game.h"
+#include "game_script.h"
 #include "stdio_console.h"
 #include "terminal.h"
 
@@ -43,6 +47,125 @@ TEST(TerminalPosixTest, ANonBlockingInputIsWaitedOn) {
   EXPECT_FALSE(console.failed());
   slowWriter.join();
   close(ends[0]);
+}
+
+// A pipe whose writing end is non-blocking and holds one page, the least a
+// pipe can: every write the reader is not ready for finds it full.
+struct NonBlockingPipe {
+  NonBlockingPipe() {
+    EXPECT_EQ(pipe(ends), 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    EXPECT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  }
+  ~NonBlockingPipe() {
+    for (int end : ends) {
+      if (end >= 0) close(end);
+    }
+  }
+  NonBlockingPipe(const NonBlockingPipe&) = delete;
+  NonBlockingPipe& operator=(const NonBlockingPipe&) = delete;
+
+  // Reads all until the writing end closes, a little at a time, resting
+  // first and between reads.
+  std::thread slowReader(std::string& into, std::chrono::milliseconds rest) {
+    return std::thread([this, &into, rest] {
+      std::this_thread::sleep_for(rest * 50);
+      char bytes[512];
+      for (;;) {
+        std::this_thread::sleep_for(rest);
+        pollfd ready{ends[0], POLLIN, 0};
+        poll(&ready, 1, -1);
+        const ssize_t count = read(ends[0], bytes, sizeof bytes);
+        if (count <= 0) break;
+        into.append(bytes, static_cast<size_t>(count));
+      }
+    });
+  }
+
+  int ends[2] = {-1, -1};
+};
+
+// Input of `bytes`, from a file.
+std::FILE* inputOf(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+std::string contentsOf(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char bytes[4096];
+  size_t count;
+  while ((count = std::fread(bytes, 1, sizeof bytes, file)) > 0) {
+    text.append(bytes, count);
+  }
+  return text;
+}
+
+// Standard output left non-blocking, and a reader slower than the game: the
+// game waits for it and plays to its end. Thousands of bad menu keys fill the
+// pipe many times over before the game begins.
+TEST(TerminalPosixTest, ANonBlockingOutputWithASlowReaderGetsTheWholeGame) {
+  const std::string script =
+      std::string(2000, 'x') + "\n" + wholeGameInput(kTestSeed, 12, "i\np\n");
+  std::FILE* calmInput = inputOf(script);
+  std::FILE* calmOutput = std::tmpfile();
+  FixedClock calmClock(kTestSeed);
+  StdioConsole calm(fileno(calmInput), calmOutput, stderr, keyPressed);
+  ASSERT_EQ(runGame(calm, calmClock), kExitSuccess);
+
+  NonBlockingPipe output;
+  std::string read;
+  std::thread reader = output.slowReader(read, std::chrono::milliseconds(1));
+  std::FILE* input = inputOf(script);
+  std::FILE* gameOutput = fdopen(output.ends[1], "w");
+  std::FILE* errors = std::tmpfile();
+  FixedClock clock(kTestSeed);
+  StdioConsole console(fileno(input), gameOutput, errors, keyPressed);
+  EXPECT_EQ(runGame(console, clock), kExitSuccess);
+  std::fclose(gameOutput);
+  output.ends[1] = -1;
+  reader.join();
+  EXPECT_EQ(read, contentsOf(calmOutput));
+  EXPECT_EQ(contentsOf(errors), "");
+  for (std::FILE* file : {calmInput, calmOutput, input, errors}) {
+    std::fclose(file);
+  }
+}
+
+// The message of a failure waits for standard error as the game's output
+// waits for standard output: a full, non-blocking one loses none of it.
+TEST(TerminalPosixTest, AFailureIsToldWholeToAFullNonBlockingErrorStream) {
+  NonBlockingPipe errors;
+  const std::string filler(8192, '.');
+  ssize_t filled = 0;
+  while (write(errors.ends[1], filler.data(), filler.size()) > 0) ++filled;
+  ASSERT_GT(filled, 0);
+  std::string told;
+  std::thread reader = errors.slowReader(told, std::chrono::milliseconds(1));
+  std::FILE* input = inputOf("p\n");
+  // Opened for reading, so that the game's writes to it fail.
+  std::FILE* refusingOutput = std::tmpfile();
+  const int readOnly = open("/dev/null", O_RDONLY);
+  dup2(readOnly, fileno(refusingOutput));
+  close(readOnly);
+  std::FILE* errorStream = fdopen(errors.ends[1], "w");
+  StdioConsole console(fileno(input), refusingOutput, errorStream, keyPressed);
+  console.write("a. Obiwan");
+  console.endLine();
+  EXPECT_TRUE(console.failed());
+  std::fclose(errorStream);
+  errors.ends[1] = -1;
+  reader.join();
+  const std::string expected =
+      std::string(kOutputFailedMessage) + std::strerror(EBADF) + "\n";
+  ASSERT_GE(told.size(), expected.size());
+  EXPECT_EQ(told.substr(told.size() - expected.size()), expected);
+  EXPECT_EQ(told.find_first_not_of('.'), told.size() - expected.size());
+  std::fclose(input);
+  std::fclose(refusingOutput);
 }
 
 const std::string kPromptLine = std::string(kPausePrompt) + "\n";
