@@ -260,7 +260,7 @@ class ConsoleGame {
   }
 
   /// The program that the command interpreter started, once it runs.
-  HANDLE programProcess() {
+  HANDLE programProcess() const {
     const char* name = std::strrchr(PONDEROO_PROGRAM, '/');
     name = name == nullptr ? PONDEROO_PROGRAM : name + 1;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -271,7 +271,8 @@ class ConsoleGame {
     HANDLE program = nullptr;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more != 0 && !program;
+    for (BOOL more = Process32First(snapshot, &entry);
+         more != 0 && program == nullptr;
          more = Process32Next(snapshot, &entry)) {
       if (entry.th32ParentProcessID == process_.dwProcessId &&
           _stricmp(entry.szExeFile, name) == 0) {
