@@ -14,7 +14,18 @@ static_assert(sizeof(std::time_t) >= sizeof(std::int64_t),
 /// The C library's calendar time.
 class SystemClock final : public Clock {
  public:
-  std::int64_t now() override { return std::time(nullptr); }
+  /// Where the calendar time is read: the C library, or a test's clock set
+  /// to a date that the machine's is not at.
+  using CalendarTime = std::time_t (*)();
+
+  explicit SystemClock(CalendarTime calendarTime =
+                           [] { return std::time(nullptr); })
+      : calendarTime_(calendarTime) {}
+
+  std::int64_t now() override { return calendarTime_(); }
+
+ private:
+  CalendarTime calendarTime_;
 };
 
 #endif  // PONDEROO_SYSTEM_CLOCK_H_

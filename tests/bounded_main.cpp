@@ -2,11 +2,16 @@
 // file that a test writes bounded, as bounded_output.sh bounds the program's.
 // A game that writes without end under test, into a file or through a
 // program the test starts, is then stopped at the bound, and says so,
-// instead of filling the disk.
+// instead of filling the disk. On Windows, where no such bound is set, the
+// program ends as soon as its results are written.
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,8 +44,18 @@ void boundTheFilesWritten() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-#ifndef _WIN32
+#ifdef _WIN32
+  const int status = RUN_ALL_TESTS();
+  // GoogleTest leaves a thread of its own waiting, which watches the
+  // threads that use its thread-local values. Under Wine, a program that
+  // exits while a second thread waits crashes in its exit now and then,
+  // after its results. Ended where it stands once they are out, the
+  // program has no exit to crash in.
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  return status;
+#else
   boundTheFilesWritten();
-#endif
   return RUN_ALL_TESTS();
+#endif
 }

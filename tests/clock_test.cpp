@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 
 #include "system_clock.h"
@@ -15,6 +16,26 @@ TEST(SystemClockTest, TellsTheCalendarTime) {
   const std::time_t after = std::time(nullptr);
   EXPECT_LE(before, now);
   EXPECT_LE(now, after);
+}
+
+// A count of seconds that outgrows 32 bits, signed or not, is still the
+// time, so the games of those years are seeded apart.
+TEST(SystemClockTest, TellsTimesPast32Bits) {
+  struct Case {
+    const char* name;
+    std::time_t seconds;
+  };
+  static constexpr Case kCases[] = {
+      {"2040-01-01, past a signed 32-bit count", 2'208'988'800},
+      {"2107-01-01, past an unsigned one", 4'323'283'200},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    static std::time_t calendarTime;
+    calendarTime = c.seconds;
+    SystemClock clock([] { return calendarTime; });
+    EXPECT_EQ(clock.now(), std::int64_t{c.seconds});
+  }
 }
 
 }  // namespace

@@ -2,19 +2,31 @@
 // driven the way its player drives it: a terminal's keys typed on a
 // pseudo-terminal, the page's typed into its line editor, a pipe's written
 // into it, a test's scripted. A console added here must pass every row.
+//
+// A driver sets up what its player uses and takes the console from a
+// factory, which makes it over that and lends it to the steps: a console
+// that wraps another is one more factory, on the driver of the one it wraps.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -53,6 +65,10 @@ const Step kOffer{Step::kOffer, {}};
 
 constexpr Choice kOffered[] = {{'a', "By hand"}, {'b', "In dishwasher"}};
 
+/// A pause that finds no key takes no longer than this, unless it waited
+/// for one.
+constexpr auto kAtOnce = std::chrono::seconds(1);
+
 // What the game got: each character read (as itself when printable, in hex
 // otherwise), "<end>" for the end of the input, and "<pause>" or "<no key>"
 // for a pause.
@@ -70,8 +86,13 @@ std::string runConsoleStep(Console& console, const Step& step) {
   switch (step.kind) {
     case Step::kRead:
       return shownRead(console.readChar());
-    case Step::kPause:
-      return console.pause() ? "<pause>" : "<no key>";
+    case Step::kPause: {
+      const auto start = std::chrono::steady_clock::now();
+      if (console.pause()) return "<pause>";
+      return std::chrono::steady_clock::now() - start < kAtOnce
+                 ? "<no key>"
+                 : "<no key, late>";
+    }
     case Step::kOffer:
       console.offerChoices(kOffered);
       return "";
@@ -80,6 +101,12 @@ std::string runConsoleStep(Console& console, const Step& step) {
       break;
   }
   return "";
+}
+
+std::string runSteps(Console& console, const std::vector<Step>& steps) {
+  std::string got;
+  for (const Step& step : steps) got += runConsoleStep(console, step);
+  return got;
 }
 
 // The bytes a player typed, as a console without a terminal gets them: one
@@ -95,15 +122,61 @@ std::string streamOf(const std::vector<Step>& steps) {
 
 PauseResult noKeyToWaitFor() { return PauseResult::keyPressed(); }
 
-// The platform's pause, on the terminal that is the child's standard input
-// and output, as the program wires it.
-PauseResult pauseOnTheTerminal() {
-  return pauseForKey(STDIN_FILENO, STDOUT_FILENO);
+// --- The factories: each makes a console over what its driver set up and
+// lends it to `use`, for as long as that takes.
+
+using ConsoleUse = std::function<void(Console& console)>;
+
+/// A console over scripted input whose writes fail from the `failingWrite`th
+/// on (0: never).
+using MemoryFactory = void (*)(std::string_view input, int failingWrite,
+                               const ConsoleUse& use);
+/// A console over a descriptor to read, streams to write, and a pause.
+using StdioFactory = void (*)(int input, std::FILE* output, std::FILE* errors,
+                              StdioConsole::PauseFunction pause,
+                              const ConsoleUse& use);
+/// A console over a page.
+using PageFactory = void (*)(Page& page, const ConsoleUse& use);
+
+void makeMemoryConsole(std::string_view input, int failingWrite,
+                       const ConsoleUse& use) {
+  MemoryConsole console(input, 0, failingWrite);
+  use(console);
 }
+
+void makeStdioConsole(int input, std::FILE* output, std::FILE* errors,
+                      StdioConsole::PauseFunction pause,
+                      const ConsoleUse& use) {
+  StdioConsole console(input, output, errors, pause);
+  use(console);
+}
+
+void makeWebConsole(Page& page, const ConsoleUse& use) {
+  WebConsole console(page);
+  use(console);
+}
+
+// What the pipe driver needs of the system, by the names each system gives.
+#ifdef _WIN32
+int makePipe(int (&ends)[2]) { return _pipe(ends, 4096, _O_BINARY); }
+int writeTo(int descriptor, const char* bytes, std::size_t count) {
+  return _write(descriptor, bytes, static_cast<unsigned>(count));
+}
+int closeDescriptor(int descriptor) { return _close(descriptor); }
+std::FILE* streamOver(int descriptor) { return _fdopen(descriptor, "wb"); }
+#else
+int makePipe(int (&ends)[2]) { return pipe(ends); }
+int writeTo(int descriptor, const char* bytes, std::size_t count) {
+  return static_cast<int>(::write(descriptor, bytes, count));
+}
+int closeDescriptor(int descriptor) { return close(descriptor); }
+std::FILE* streamOver(int descriptor) { return fdopen(descriptor, "wb"); }
+#endif
 
 // --- The consoles, each with its driver.
 
 /// The test's own console: scripted input, no terminal.
+template <MemoryFactory make = makeMemoryConsole>
 struct MemoryDriver {
   static constexpr bool kHasTerminal = false;
   static constexpr bool kReadsCanFail = false;
@@ -111,22 +184,23 @@ struct MemoryDriver {
 
   static std::string play(const std::vector<Step>& steps) {
     const std::string input = streamOf(steps);
-    MemoryConsole console(input);
     std::string got;
-    for (const Step& step : steps) got += runConsoleStep(console, step);
+    make(input, 0, [&](Console& console) { got = runSteps(console, steps); });
     return got;
   }
 
   static void failWrite(bool& failed, bool& readAfter) {
-    MemoryConsole console("p\n", 0, 1);
-    console.write("Which one is it?");
-    console.endLine();
-    failed = console.failed();
-    readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+    make("p\n", 1, [&](Console& console) {
+      console.write("Which one is it?");
+      console.endLine();
+      failed = console.failed();
+      readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+    });
   }
 };
 
 /// StdioConsole on a pipe, as when the player's input is piped in.
+template <StdioFactory make = makeStdioConsole>
 struct PipeDriver {
   static constexpr bool kHasTerminal = false;
   static constexpr bool kReadsCanFail = true;
@@ -134,68 +208,75 @@ struct PipeDriver {
 
   static std::string play(const std::vector<Step>& steps) {
     int ends[2];
-    if (pipe(ends) != 0) return "no pipe";
+    if (makePipe(ends) != 0) return "no pipe";
     const std::string input = streamOf(steps);
     // Small enough for the pipe to take at once.
-    const auto written = ::write(ends[1], input.data(), input.size());
-    close(ends[1]);
-    if (written != static_cast<ssize_t>(input.size())) return "short write";
+    const int written = writeTo(ends[1], input.data(), input.size());
+    closeDescriptor(ends[1]);
+    if (written != static_cast<int>(input.size())) return "short write";
     std::FILE* output = std::fopen(tempPath("pipe_out").c_str(), "wb");
-    StdioConsole console(ends[0], output, stderr, noKeyToWaitFor);
     std::string got;
-    for (const Step& step : steps) got += runConsoleStep(console, step);
+    make(ends[0], output, stderr, noKeyToWaitFor,
+         [&](Console& console) { got = runSteps(console, steps); });
     std::fclose(output);
-    close(ends[0]);
+    closeDescriptor(ends[0]);
     return got;
   }
 
   // A read from a pipe's writing end fails.
   static void failRead(bool& failed, std::string& shown, std::string& told) {
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(makePipe(ends), 0);
     const std::string path = tempPath("failed_read");
     std::FILE* both = std::fopen(path.c_str(), "wb");
-    StdioConsole console(ends[1], both, both, noKeyToWaitFor);
-    console.write(":");
-    EXPECT_EQ(console.readChar(), Console::kEndOfInput);
-    failed = console.failed();
+    make(ends[1], both, both, noKeyToWaitFor, [&](Console& console) {
+      console.write(":");
+      EXPECT_EQ(console.readChar(), Console::kEndOfInput);
+      failed = console.failed();
+    });
     std::fclose(both);
-    close(ends[0]);
-    close(ends[1]);
+    closeDescriptor(ends[0]);
+    closeDescriptor(ends[1]);
     shown = fileContents(path);
     told =
         std::string(":\n") + kInputFailedMessage + std::strerror(EBADF) + "\n";
   }
 
   // A write to a pipe whose reader has gone fails (with SIGPIPE ignored, as
-  // the test does).
+  // the test does where there is one).
   static void failWrite(bool& failed, bool& readAfter) {
     int input[2];
     int output[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    close(output[0]);
-    ASSERT_EQ(::write(input[1], "p\n", 2), 2);
+    ASSERT_EQ(makePipe(input), 0);
+    ASSERT_EQ(makePipe(output), 0);
+    closeDescriptor(output[0]);
+    // What the system says of such a write: EPIPE, or EINVAL from Windows' C
+    // run-time.
+    ASSERT_EQ(writeTo(output[1], "x", 1), -1);
+    const int reason = errno;
+    ASSERT_EQ(writeTo(input[1], "p\n", 2), 2);
     const std::string path = tempPath("failed_write_errors");
     std::FILE* errors = std::fopen(path.c_str(), "wb");
-    std::FILE* out = fdopen(output[1], "wb");
-    StdioConsole console(input[0], out, errors, noKeyToWaitFor);
-    console.write("Which one is it?");
-    console.endLine();
-    failed = console.failed();
-    readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+    std::FILE* out = streamOver(output[1]);
+    make(input[0], out, errors, noKeyToWaitFor, [&](Console& console) {
+      console.write("Which one is it?");
+      console.endLine();
+      failed = console.failed();
+      readAfter = console.readChar() != Console::kEndOfInput || console.pause();
+    });
     std::fclose(errors);
     std::fclose(out);
-    close(input[0]);
-    close(input[1]);
+    closeDescriptor(input[0]);
+    closeDescriptor(input[1]);
     EXPECT_EQ(fileContents(path),
-              std::string(kOutputFailedMessage) + std::strerror(EPIPE) + "\n");
+              std::string(kOutputFailedMessage) + std::strerror(reason) + "\n");
   }
 };
 
 /// The page's console over a scripted page: what the player types before a
 /// read is there when the console waits, and what is typed at a pause comes
 /// once the pause has dropped what came before it.
+template <PageFactory make = makeWebConsole>
 struct PageDriver {
   static constexpr bool kHasTerminal = true;
   static constexpr bool kReadsCanFail = false;
@@ -203,25 +284,34 @@ struct PageDriver {
 
   static std::string play(const std::vector<Step>& steps) {
     ScriptedPage page;
-    WebConsole console(page);
     std::string got;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      const Step& step = steps[i];
-      if (step.kind == Step::kType) page.typeLater(step.bytes);
-      if (step.kind == Step::kEndInput) page.typeLater("\004");
-      if (step.kind == Step::kPause && i + 1 < steps.size() &&
-          steps[i + 1].kind == Step::kType) {
-        page.typeAfterDrop(steps[++i].bytes);
+    make(page, [&](Console& console) {
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.kind == Step::kType) page.typeLater(step.bytes);
+        if (step.kind == Step::kEndInput) page.typeLater("\004");
+        if (step.kind == Step::kPause && i + 1 < steps.size() &&
+            steps[i + 1].kind == Step::kType) {
+          page.typeAfterDrop(steps[++i].bytes);
+        }
+        got += runConsoleStep(console, step);
       }
-      got += runConsoleStep(console, step);
-    }
+    });
     return got;
   }
 };
 
+#ifndef _WIN32
+// The platform's pause, on the terminal that is the child's standard input
+// and output, as the program wires it.
+PauseResult pauseOnTheTerminal() {
+  return pauseForKey(STDIN_FILENO, STDOUT_FILENO);
+}
+
 /// StdioConsole on a pseudo-terminal with the platform's pause, in a child
 /// whose standard input and output are the terminal, with keys typed as a
 /// player types them: a pause's key only once its prompt is shown.
+template <StdioFactory make = makeStdioConsole>
 struct PtyDriver {
   static constexpr bool kHasTerminal = true;
   static constexpr bool kReadsCanFail = true;
@@ -251,9 +341,9 @@ struct PtyDriver {
       dup2(gameSide, STDOUT_FILENO);
       close(terminal);
       close(results[0]);
-      StdioConsole console(STDIN_FILENO, stdout, stderr, pauseOnTheTerminal);
       std::string got;
-      for (const Step& step : steps) got += runConsoleStep(console, step);
+      make(STDIN_FILENO, stdout, stderr, pauseOnTheTerminal,
+           [&](Console& console) { got = runSteps(console, steps); });
       const auto written = ::write(results[1], got.data(), got.size());
       _exit(written == static_cast<ssize_t>(got.size()) ? 0 : 1);
     }
@@ -307,11 +397,13 @@ struct PtyDriver {
       dup2(gameSide, STDOUT_FILENO);
       close(gameSide);
       close(terminal);
-      StdioConsole console(STDIN_FILENO, stdout, errors, pauseOnTheTerminal);
-      console.write(":");
-      const char got[] = {
-          console.readChar() == Console::kEndOfInput ? 'E' : 'r',
-          console.failed() ? 'F' : 'f'};
+      char got[2] = {};
+      make(STDIN_FILENO, stdout, errors, pauseOnTheTerminal,
+           [&](Console& console) {
+             console.write(":");
+             got[0] = console.readChar() == Console::kEndOfInput ? 'E' : 'r';
+             got[1] = console.failed() ? 'F' : 'f';
+           });
       _exit(::write(results[1], got, sizeof got) == sizeof got ? 0 : 1);
     }
     close(gameSide);
@@ -418,6 +510,8 @@ struct PtyDriver {
   }
 };
 
+#endif
+
 /// A console of the build, as the table drives it. A console whose reads
 /// or writes cannot fail has no function for that.
 struct ConsoleUnderTest {
@@ -426,6 +520,9 @@ struct ConsoleUnderTest {
   std::string (*play)(const std::vector<Step>& steps);
   void (*failRead)(bool& failed, std::string& shown, std::string& told);
   void (*failWrite)(bool& failed, bool& readAfter);
+  /// Why its pause after the end of the input does not find that yet; null
+  /// once it does.
+  const char* pauseAfterTheEndPending;
 };
 
 // How GoogleTest names the parameter in its listing: by name, so that the
@@ -435,25 +532,38 @@ void PrintTo(const ConsoleUnderTest& console, std::ostream* out) {
 }
 
 template <typename Driver>
-constexpr ConsoleUnderTest consoleOf(const char* name) {
-  ConsoleUnderTest console{name, Driver::kHasTerminal, Driver::play, nullptr,
-                           nullptr};
+constexpr ConsoleUnderTest consoleOf(
+    const char* name, const char* pauseAfterTheEndPending = nullptr) {
+  ConsoleUnderTest console{name,         Driver::kHasTerminal,
+                           Driver::play, nullptr,
+                           nullptr,      pauseAfterTheEndPending};
   if constexpr (Driver::kReadsCanFail) console.failRead = Driver::failRead;
   if constexpr (Driver::kWritesCanFail) console.failWrite = Driver::failWrite;
   return console;
 }
 
 class ConsoleContractTest : public testing::TestWithParam<ConsoleUnderTest> {
+#ifndef _WIN32
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+#endif
+};
+
+constexpr char kStdioPauseAfterTheEnd[] =
+    "StdioConsole's pause does not yet know that a read found the end of the "
+    "input: on a pipe it goes on, at a terminal it waits for a key";
+
+const ConsoleUnderTest kConsoles[] = {
+    consoleOf<MemoryDriver<>>("Memory"),
+    consoleOf<PipeDriver<>>("StdioOnAPipe", kStdioPauseAfterTheEnd),
+    consoleOf<PageDriver<>>("Page"),
+#ifndef _WIN32
+    consoleOf<PtyDriver<>>("StdioOnAPty", kStdioPauseAfterTheEnd),
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryConsole, ConsoleContractTest,
-    testing::Values(consoleOf<MemoryDriver>("Memory"),
-                    consoleOf<PipeDriver>("StdioOnAPipe"),
-                    consoleOf<PageDriver>("Page"),
-                    consoleOf<PtyDriver>("StdioOnAPty")),
+    EveryConsole, ConsoleContractTest, testing::ValuesIn(kConsoles),
     [](const testing::TestParamInfo<ConsoleUnderTest>& info) {
       return std::string(info.param.name);
     });
@@ -506,6 +616,18 @@ TEST_P(ConsoleContractTest, BehavesAsEveryConsoleDoes) {
     EXPECT_EQ(console.play(row.steps),
               console.hasTerminal ? row.onTerminal : row.withoutTerminal);
   }
+}
+
+// No key can come after the end of the input, so a pause then finds none,
+// without waiting for one.
+TEST_P(ConsoleContractTest, APauseAfterTheEndOfTheInputFindsNoKeyAtOnce) {
+  const ConsoleUnderTest& console = GetParam();
+  if (console.pauseAfterTheEndPending != nullptr) {
+    GTEST_SKIP() << console.pauseAfterTheEndPending;
+  }
+  EXPECT_EQ(console.play({type("a\n"), kRead, kRead, kEnd, kRead, kPause, kRead,
+                          kPause}),
+            "a<0a><end><no key><end><no key>");
 }
 
 TEST_P(ConsoleContractTest, AFailedReadIsToldAndEndsTheInput) {

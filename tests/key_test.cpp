@@ -170,4 +170,36 @@ TEST(KeyTest, AKeyThatIsCompleteTakesNothingMore) {
   }
 }
 
+// The character at the start of some bytes: how far it goes, whether it is
+// whole, and what it is.
+TEST(KeyTest, FirstUtf8Character) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+    bool whole;
+    char32_t value;
+  };
+  const Case cases[] = {
+      {"an ASCII byte", "ab", 1, true, U'a'},
+      {"a two-byte character", "\303\251a", 2, true, U'\u00e9'},
+      {"a three-byte character", "\342\202\254", 3, true, U'\u20ac'},
+      {"a four-byte character", "\360\237\216\254", 4, true, U'\U0001f3ac'},
+      {"cut off by the end", "\342\202", 2, false, 0},
+      {"broken by an ASCII byte", "\303a", 1, false, 0},
+      {"a lone continuation byte", "\200a", 1, false, 0},
+      {"c0, which leads nothing", "\300\200", 1, false, 0},
+      {"ff, which leads nothing", "\377", 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Utf8Character character = firstUtf8Character(c.bytes);
+    EXPECT_EQ(character.length, c.length);
+    EXPECT_EQ(character.whole, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(character.value, c.value);
+    }
+  }
+}
+
 }  // namespace

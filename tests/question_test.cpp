@@ -89,21 +89,40 @@ TEST(QuestionTest, SecondSetLeavesNoTraceOfTheFirst) {
   }
 }
 
+// The record's fields hold 199 characters of question and 49 of each
+// choice; a text longer than that is cut to it, one of that length is kept
+// whole.
 TEST(QuestionTest, SetCutsTextsThatDoNotFitTheirFields) {
-  const std::string longText(Question::kTextSize + 30, 'q');
-  const std::string longChoice(Question::kChoiceSize, 'c');
-  const std::string exactChoice(Question::kChoiceSize - 1, 'e');
-  Question question;
-  question.set(longText.c_str(), longChoice.c_str(), exactChoice.c_str(), "c",
-               "d", 'b', 25);
-  EXPECT_EQ(std::string(question.text),
-            std::string(Question::kTextSize - 1, 'q'));
-  EXPECT_EQ(std::string(question.choiceA),
-            std::string(Question::kChoiceSize - 1, 'c'));
-  EXPECT_EQ(std::string(question.choiceB), exactChoice);
-  // The fields after the cut ones are intact.
-  EXPECT_STREQ(question.choiceC, "c");
-  EXPECT_EQ(question.answer, 'b');
+  struct Case {
+    const char* name;
+    std::size_t textLength;
+    std::size_t choiceLength;
+    std::size_t keptText;
+    std::size_t keptChoice;
+  };
+  const Case cases[] = {
+      {"texts that fill their fields", 199, 49, 199, 49},
+      {"one character over", 200, 50, 199, 49},
+      {"far over", 230, 80, 199, 49},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text(c.textLength, 'q');
+    const std::string a(c.choiceLength, 'a');
+    const std::string b(c.choiceLength, 'b');
+    const std::string cc(c.choiceLength, 'c');
+    const std::string d(c.choiceLength, 'd');
+    Question question;
+    question.set(text.c_str(), a.c_str(), b.c_str(), cc.c_str(), d.c_str(), 'b',
+                 25);
+    EXPECT_EQ(std::string(question.text), std::string(c.keptText, 'q'));
+    EXPECT_EQ(std::string(question.choiceA), std::string(c.keptChoice, 'a'));
+    EXPECT_EQ(std::string(question.choiceB), std::string(c.keptChoice, 'b'));
+    EXPECT_EQ(std::string(question.choiceC), std::string(c.keptChoice, 'c'));
+    EXPECT_EQ(std::string(question.choiceD), std::string(c.keptChoice, 'd'));
+    EXPECT_EQ(question.answer, 'b');
+    EXPECT_EQ(question.points, 25);
+  }
 }
 
 }  // namespace

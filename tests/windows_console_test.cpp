@@ -6,10 +6,14 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "game.h"
 #include "game_script.h"
@@ -162,6 +166,26 @@ class ConsoleGame {
     return times;
   }
 
+  /// Presses Ctrl-C in the game's console as Windows' own tools do it from
+  /// outside, attached to the console: the event goes to every program on
+  /// it, this test's too, which lets it by. Under Wine, a Ctrl-C typed into
+  /// a pseudo console is no Ctrl-C: Wine's console host ends its input there
+  /// (the end of text, 03), and with it every program on the console, with
+  /// status 0 and without their handlers. Returns the game's own process,
+  /// whose status this is about, or null.
+  HANDLE pressCtrlC() {
+    HANDLE program = programProcess();
+    if (program == nullptr) return nullptr;
+    FreeConsole();
+    if (AttachConsole(process_.dwProcessId) == 0) {
+      ADD_FAILURE() << "cannot attach to the console: " << GetLastError();
+    } else if (GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) == 0) {
+      ADD_FAILURE() << "cannot press Ctrl-C: " << GetLastError();
+    }
+    FreeConsole();
+    return program;
+  }
+
   bool running() const {
     return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
   }
@@ -235,6 +259,32 @@ class ConsoleGame {
     DeleteProcThreadAttributeList(list);
   }
 
+  /// The program that the command interpreter started, once it runs.
+  HANDLE programProcess() const {
+    const char* name = std::strrchr(PONDEROO_PROGRAM, '/');
+    name = name == nullptr ? PONDEROO_PROGRAM : name + 1;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "cannot list the processes: " << GetLastError();
+      return nullptr;
+    }
+    HANDLE program = nullptr;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry);
+         more != 0 && program == nullptr;
+         more = Process32Next(snapshot, &entry)) {
+      if (entry.th32ParentProcessID == process_.dwProcessId &&
+          _stricmp(entry.szExeFile, name) == 0) {
+        program = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                              FALSE, entry.th32ProcessID);
+      }
+    }
+    CloseHandle(snapshot);
+    if (program == nullptr) ADD_FAILURE() << "the program is not running";
+    return program;
+  }
+
   /// Ends the job's processes and waits until none is left. A process
   /// still being started as the job is ended may join it after that, so
   /// the job is ended again until it is empty.
@@ -264,6 +314,41 @@ class ConsoleGame {
   PROCESS_INFORMATION process_{};
   std::shared_ptr<Screen> screen_ = std::make_shared<Screen>();
 };
+
+// The game's own status once it has ended, or -1 if it does not.
+long exitStatusOf(HANDLE process) {
+  DWORD status = 0;
+  if (WaitForSingleObject(process, kTimeoutMs) != WAIT_OBJECT_0 ||
+      GetExitCodeProcess(process, &status) == 0) {
+    return -1;
+  }
+  return static_cast<long>(status);
+}
+
+bool reachTheMenu(ConsoleGame& game) {
+  return game.started() && game.waitFor(std::string(kTitleAndMenu));
+}
+
+bool reachTheGameStartsPause(ConsoleGame& game) {
+  if (!reachTheMenu(game)) return false;
+  game.type("p\r");
+  return game.waitFor(kPausePrompt);
+}
+
+/// Answers every question with e, no choice of any, the last one with
+/// `lastKeys`, and waits for the closing pause.
+bool reachTheClosingPause(ConsoleGame& game, const std::string& lastKeys) {
+  const std::string prompt(kAnswerPrompt);
+  if (!reachTheGameStartsPause(game)) return false;
+  game.type("\r");
+  for (int turn = 1; turn < kTurnCount; ++turn) {
+    if (!game.waitFor(prompt, turn)) return false;
+    game.type("e\r");
+  }
+  if (!game.waitFor(prompt, kTurnCount)) return false;
+  game.type(lastKeys);
+  return game.waitFor(kPausePrompt, 2);
+}
 
 // Wine's PAUSE in a pseudo console reads a whole line, so the key pressed
 // after a prompt is Enter.
@@ -298,20 +383,8 @@ TEST(WindowsConsoleTest, AnswersReadBeforeAPauseAreKept) {
 // on the lowest rating: its last line ends at column 70, and the prompt after
 // it wraps at the console's edge.
 TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheClosingPause) {
-  const std::string prompt(kAnswerPrompt);
   ConsoleGame game;
-  ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor(std::string(kTitleAndMenu))) << game.output();
-  game.type("p\r");
-  ASSERT_TRUE(game.waitFor(kPausePrompt)) << game.output();
-  game.type("\r");
-  for (int turn = 1; turn < kTurnCount; ++turn) {
-    ASSERT_TRUE(game.waitFor(prompt, turn)) << game.output();
-    game.type("e\r");
-  }
-  ASSERT_TRUE(game.waitFor(prompt, kTurnCount)) << game.output();
-  game.type("e\r\r");
-  ASSERT_TRUE(game.waitFor(kPausePrompt, 2)) << game.output();
+  ASSERT_TRUE(reachTheClosingPause(game, "e\r\r")) << game.output();
   Sleep(kSettleMs);
   EXPECT_TRUE(game.running()) << "the second Enter ended the closing pause:\n"
                               << game.output();
@@ -319,6 +392,55 @@ TEST(WindowsConsoleTest, AnEnterTypedAheadDoesNotSkipTheClosingPause) {
   EXPECT_EQ(game.count(ratingText(0)), 1) << game.output();
   game.type("\r");
   EXPECT_EQ(game.exitStatus(), 0);
+}
+
+BOOL WINAPI letCtrlCBy(DWORD event) {
+  return event == CTRL_C_EVENT ? TRUE : FALSE;
+}
+
+// Ctrl-C ends the game where it is, as it ends any console program, and the
+// game writes nothing more: a pause does not go on to the next step.
+TEST(WindowsConsoleTest, CtrlCEndsTheGameAtEveryRead) {
+  // This test presses Ctrl-C in consoles of its own.
+  SetConsoleCtrlHandler(letCtrlCBy, TRUE);
+  struct Case {
+    const char* name;
+    bool (*reach)(ConsoleGame& game);
+  };
+  const Case cases[] = {
+      {"the menu", reachTheMenu},
+      {"an answer",
+       [](ConsoleGame& game) {
+         if (!reachTheGameStartsPause(game)) return false;
+         game.type("\r");
+         return game.waitFor(std::string(kAnswerPrompt));
+       }},
+      {"the instructions' pause",
+       [](ConsoleGame& game) {
+         if (!reachTheMenu(game)) return false;
+         game.type("i\r");
+         return game.waitFor(kPausePrompt);
+       }},
+      {"the game start's pause", reachTheGameStartsPause},
+      {"the closing pause",
+       [](ConsoleGame& game) { return reachTheClosingPause(game, "e\r"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleGame game;
+    ASSERT_TRUE(c.reach(game)) << game.output();
+    // The game waits in its read, or in the pause's command interpreter.
+    Sleep(kSettleMs / 4);
+    const std::string before = withoutBlanks(game.output());
+    HANDLE program = game.pressCtrlC();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(exitStatusOf(program), static_cast<long>(STATUS_CONTROL_C_EXIT));
+    CloseHandle(program);
+    Sleep(kSettleMs / 4);
+    EXPECT_EQ(withoutBlanks(game.output()), before) << "written after Ctrl-C:\n"
+                                                    << game.output();
+  }
+  SetConsoleCtrlHandler(letCtrlCBy, FALSE);
 }
 
 }  // namespace

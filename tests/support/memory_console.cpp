@@ -13,6 +13,7 @@ int MemoryConsole::readChar() {
   }
   ++reads_;
   if (next_ == input_.size()) {
+    endFound_ = true;
     if (++readsAtEndOfInput_ > kMostReadsAtEndOfInput) {
       runAway("the game keeps reading after the input has ended");
     }
@@ -45,7 +46,7 @@ bool MemoryConsole::pause() {
     return false;
   }
   ++pauses_;
-  if (pauses_ == failingPause_) return false;
+  if (pauses_ == failingPause_ || endFound_) return false;
   if (pausesTakeKeys_) {
     if (next_ == input_.size()) return false;
     ++next_;

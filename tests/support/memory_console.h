@@ -50,7 +50,8 @@ class MemoryConsole final : public Console {
 
   /// Makes the pauses behave as a terminal's: each takes the next byte of the
   /// input as its key, and one at the end of the input finds none. Otherwise
-  /// a pause takes nothing and goes on, as on a pipe.
+  /// a pause takes nothing and goes on, as on a pipe. Either way, a pause
+  /// after a read has found the end of the input finds no key.
   void takeKeysAtPauses() { pausesTakeKeys_ = true; }
   /// Keeps the output in `buffer` instead of the console's own: for a game
   /// whose output may be longer, or to bound it more tightly.
@@ -100,6 +101,7 @@ class MemoryConsole final : public Console {
   int pauses_ = 0;
   int reads_ = 0;
   int readsAtEndOfInput_ = 0;
+  bool endFound_ = false;
   int writes_ = 0;
   bool outputFailed_ = false;
   int callsAfterOutputFailed_ = 0;
