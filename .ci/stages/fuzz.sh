@@ -4,8 +4,9 @@
 packages clang libclang-rt-14-dev llvm-14
 workflow fuzz
 mkdir -p build/fuzz/findings
-for fuzzer in build/fuzz/fuzz/*_fuzzer; do
-  name=$(basename "$fuzzer" _fuzzer)
+for source in fuzz/*_fuzzer.cpp; do
+  name=$(basename "$source" _fuzzer.cpp)
+  fuzzer=build/fuzz/fuzz/${name}_fuzzer
   mkdir -p "build/fuzz/corpus/$name"
   log=build/fuzz/$name.log
   if ! "$fuzzer" -max_total_time=60 -timeout=10 -print_final_stats=1 \
@@ -16,15 +17,15 @@ for fuzzer in build/fuzz/fuzz/*_fuzzer; do
     echo "the $name fuzzer found a failing input; it is in build/fuzz/findings/"
     exit 1
   fi
-  # libFuzzer's lines: cov is the count of edges reached, first with the
-  # seeds alone, then at the end.
+  # libFuzzer's status lines: the run's number, what happened, and cov:, the
+  # count of the game's edges reached so far.
   awk -v name="$name" '
-    / INITED / { for (i = 1; i < NF; ++i) if ($i == "cov:") start = $(i + 1) }
-    / NEW / { last = $1 }
-    / DONE / { for (i = 1; i < NF; ++i) if ($i == "cov:") end = $(i + 1) }
+    $2 == "INITED" { seeds = $4 }
+    $3 == "cov:" && $4 > reached { reached = $4; grew = substr($1, 2) }
     /^stat::number_of_executed_units/ { runs = $2 }
     /^stat::new_units_added/ { added = $2 }
-    END { printf "%s: %d runs, %d inputs added, edges %d with the seeds, %d at the end (last new at run %s)\n",
-      name, runs, added, start, end, substr(last, 2) }' "$log"
+    END { printf "%s: %d runs, %d inputs added; edges: %d from the seeds, " \
+      "%d at the end, the last reached at run %d\n",
+      name, runs, added, seeds, reached, grew }' "$log"
 done
 sh fuzz/coverage
