@@ -17,6 +17,11 @@
 // bytes, as from a slow pipe, so that keys cross the ends of its reads; and
 // one input in 256, chosen by a hash of the whole input, is read repeated
 // until it fills the console's buffer, so that keys cross the buffer's end.
+//
+// A game whose pauses behave as a pipe's and whose output never fails is
+// played again through the program's console, reading the input in the same
+// pieces, and must end the same way: the game's output is what the game
+// wrote, byte for byte, each pause's prompt in its place.
 
 #include <algorithm>
 #include <cctype>
@@ -249,6 +254,45 @@ void checkConsoleKeys(std::string_view bytes, int longestPiece) {
   }
 }
 
+/// Where the program's console writes in a game played through it.
+std::string consoleOutput;
+
+int writeToConsoleOutput(int /*descriptor*/, const char* bytes, int count) {
+  consoleOutput.append(bytes, static_cast<std::size_t>(count));
+  return count;
+}
+
+/// A pipe's pause, whose prompt stands where the memory console's mark does.
+PauseResult pauseOnPipe() {
+  consoleOutput += MemoryConsole::kPauseMark;
+  return PauseResult::keyPressed();
+}
+
+/// Plays the game again through the program's console, and checks that it
+/// writes what the game wrote on `played` and ends with the same status.
+void checkPlayedThroughConsole(std::string_view input, int longestPiece,
+                               std::int64_t seconds,
+                               const MemoryConsole& played, int status) {
+  static std::FILE* const output = std::fopen("/dev/null", "w");
+  static std::FILE* const errors = std::fopen("/dev/null", "w");
+  if (output == nullptr || errors == nullptr) {
+    fail("no output for the console", input);
+  }
+  memoryInput = {input, 0, longestPiece};
+  consoleOutput.clear();
+  StdioConsole console(0, output, errors, pauseOnPipe, readPiece,
+                       writeToConsoleOutput);
+  FixedClock clock(seconds);
+  const int consoleStatus = runGame(console, clock);
+  if (consoleOutput != played.output()) {
+    fail("the program's console wrote other than what the game wrote",
+         consoleOutput);
+  }
+  if (consoleStatus != status || console.failed()) {
+    fail("the game ends otherwise on the program's console", consoleOutput);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -314,5 +358,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fail("the status is neither 0 nor 1", output);
   }
   checkTurns(console, static_cast<std::int64_t>(seconds));
+  if (!terminalPauses && failingWrite == 0) {
+    checkPlayedThroughConsole(input, longestPiece,
+                              static_cast<std::int64_t>(seconds), console,
+                              status);
+  }
   return 0;
 }

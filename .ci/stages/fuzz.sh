@@ -1,13 +1,31 @@
-# Fuzzing: the seed corpus in the suite, then 60 s of new inputs
-packages $suite_packages clang libclang-rt-14-dev
+# Fuzzing: the seed corpora in the suite, then each fuzzer for 60 s on the
+# corpus it grows in build/fuzz/corpus/NAME, then the coverage of the
+# corpora as they stand (fuzz/coverage).
+packages $suite_packages clang libclang-rt-14-dev llvm-14
 workflow fuzz
-mkdir -p build/fuzz/corpus build/fuzz/findings
-if ! build/fuzz/fuzz/ponderoo_fuzzer -max_total_time=60 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ \
-    build/fuzz/corpus fuzz/corpus >build/fuzz/fuzzing.log 2>&1; then
-  tail -n 60 build/fuzz/fuzzing.log
-  grep -E 'game fuzzer:|SUMMARY:' build/fuzz/fuzzing.log || true
-  echo "the fuzzer found a failing input; it is in build/fuzz/findings/"
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units)' build/fuzz/fuzzing.log
+mkdir -p build/fuzz/findings
+for source in fuzz/*_fuzzer.cpp; do
+  name=$(basename "$source" _fuzzer.cpp)
+  fuzzer=build/fuzz/fuzz/${name}_fuzzer
+  mkdir -p "build/fuzz/corpus/$name"
+  log=build/fuzz/$name.log
+  if ! "$fuzzer" -max_total_time=60 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/findings/$name-" \
+      "build/fuzz/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    grep -E 'fuzzer:|SUMMARY:' "$log" || true
+    echo "the $name fuzzer found a failing input; it is in build/fuzz/findings/"
+    exit 1
+  fi
+  # libFuzzer's status lines: the run's number, what happened, and cov:, the
+  # count of the game's edges reached so far.
+  awk -v name="$name" '
+    $2 == "INITED" { seeds = $4 }
+    $3 == "cov:" && $4 > reached { reached = $4; grew = substr($1, 2) }
+    /^stat::number_of_executed_units/ { runs = $2 }
+    /^stat::new_units_added/ { added = $2 }
+    END { printf "%s: %d runs, %d inputs added; edges: %d from the seeds, " \
+      "%d at the end, the last reached at run %d\n",
+      name, runs, added, seeds, reached, grew }' "$log"
+done
+sh fuzz/coverage
