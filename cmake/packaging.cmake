@@ -222,6 +222,10 @@ else()
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
 %define _build_id_links none]])
+  # rpmbuild strips the programs again, with its own strip: the build's,
+  # which stripped the install tree, leaves them as they are (clang's
+  # llvm-strip and GNU strip make other bytes of one program).
+  string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%define __strip ${CMAKE_STRIP}")
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
