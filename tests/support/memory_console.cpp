@@ -26,6 +26,9 @@ int MemoryConsole::readChar() {
          key.take(static_cast<unsigned char>(input_[next_]))) {
     ++next_;
   }
+  // A key cut short by the end of the input has found that end, as a console
+  // that reads on to see where the key ends does.
+  if (!key.complete() && next_ == input_.size()) endFound_ = true;
   if (loggedReads_ < readLog_.size()) readLog_[loggedReads_++] = {length_, c};
   return c;
 }
