@@ -83,10 +83,10 @@ TEST(WebConsoleTest, TheEndOfInputIsKeptWithoutAskingThePageAgain) {
   page.endInput();
   EXPECT_EQ(readLine(console), "q\n");
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
-  const int waits = page.waits;
   EXPECT_EQ(console.readChar(), Console::kEndOfInput);
   EXPECT_FALSE(console.pause());
-  EXPECT_EQ(page.waits, waits);
+  // One wait for the line, one that found the end, and no more.
+  EXPECT_EQ(page.waits, 2);
   EXPECT_EQ(page.offers, "") << "a pause offered after the end";
   EXPECT_EQ(page.shown, "");
 }
