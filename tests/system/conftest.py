@@ -285,9 +285,13 @@ def game_texts(build_facts):
             / f"game_texts-{os.getpid()}.json")
     path.parent.mkdir(parents=True, exist_ok=True)
     command = [*build_facts["emulator"], build_facts["game_texts_program"], path]
-    status = subprocess.run(command, stdin=subprocess.DEVNULL,
-                            timeout=float(build_facts["program_timeout"])).returncode
-    assert status == 0, f"{command} ended with status {status}"
+    # An emulator's own complaints (Wine's, that it has no display) are
+    # shown only if the program fails.
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT,
+                          timeout=float(build_facts["program_timeout"]))
+    assert done.returncode == 0, \
+        f"{command} ended with status {done.returncode}:\n{done.stdout.decode()}"
     try:
         return json.loads(path.read_text(encoding="utf-8"))
     finally:
