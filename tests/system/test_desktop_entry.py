@@ -5,6 +5,7 @@ desktop-file-validate finds nothing in it."""
 
 import os
 import re
+from pathlib import Path
 
 import pytest
 
@@ -50,15 +51,19 @@ def test_the_entry_starts_the_installed_program_in_a_terminal(installed):
     assert keys(entry).get("Terminal") == "true"
 
 
-def test_the_icon_is_in_the_theme_in_every_size(installed):
+def test_the_icon_is_in_the_theme_in_every_size(installed, build_facts):
     root, datadir, entry = installed
+    data = Path(build_facts["source_dir"]) / "data"
     icon = keys(entry)["Icon"]
     theme = root / f"{datadir}/icons/hicolor".lstrip("/")
-    assert (theme / f"scalable/apps/{icon}.svg").is_file(), f"no scalable {icon}.svg"
+    svg = theme / f"scalable/apps/{icon}.svg"
+    assert svg.is_file(), f"no scalable {icon}.svg"
+    assert svg.read_bytes() == (data / "ponderoo.svg").read_bytes()
     for size in ICON_SIZES:
         png = theme / f"{size}x{size}/apps/{icon}.png"
         assert png.is_file(), f"no {size}x{size} {icon}.png"
         assert png_size(png.read_bytes()) == (size, size), f"{png} is not {size}x{size}"
+        assert png.read_bytes() == (data / f"ponderoo-{size}.png").read_bytes()
 
 
 def test_desktop_file_validate_finds_nothing(installed, tool, build_facts):

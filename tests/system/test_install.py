@@ -66,18 +66,18 @@ def test_compression(staged):
 
 
 def test_documents(build_facts, staged):
-    """The manual page, the README and the licence are the sources' texts."""
+    """The manual page, the README, the licence and the changelog are the
+    sources' texts, as they are or compressed."""
     _, installed = staged
     source = Path(build_facts["source_dir"])
     page = f"{full_dir(build_facts, 'mandir')}/man6/ponderoo.6.gz"
     assert page in installed, f"no manual page {page}"
     assert gzip.decompress(installed[page].data) == (source / "doc/ponderoo.6").read_bytes()
     docdir = full_dir(build_facts, "docdir")
-    documents = {path: entry.data for path, entry in installed.items()
-                 if path.startswith(docdir + "/")}
-    for name in ("README.md", "LICENSE"):
-        text = (source / name).read_bytes()
-        assert text in documents.values(), f"no file in {docdir} holds {name}"
+    texts = [gzip.decompress(entry.data) if path.endswith(".gz") else entry.data
+             for path, entry in installed.items() if path.startswith(docdir + "/")]
+    for name in ("README.md", "LICENSE", "doc/changelog"):
+        assert (source / name).read_bytes() in texts, f"no file in {docdir} holds {name}"
 
 
 def test_components(tool, build_facts, scratch, staged):
