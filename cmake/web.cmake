@@ -138,6 +138,8 @@ if(BUILD_TESTING)
         --out ${PROJECT_BINARY_DIR}/web.${test}
         "--chromium=${PONDEROO_CHROMIUM}")
     # The scripts' status when there is no Chromium to run.
-    set_tests_properties(web.${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    set_tests_properties(web.${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      LABELS browser)
   endforeach()
+  set_tests_properties(web.service_worker web.line_wrap PROPERTIES TIMEOUT 60)
 endif()

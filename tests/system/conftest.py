@@ -157,6 +157,12 @@ class Result:
         return self.stdout.decode("utf-8", "replace") + self.stderr.decode(
             "utf-8", "replace")
 
+    def expect_status(self, expected):
+        """Fails the test, showing the run, unless it ended with `expected`."""
+        if self.status != expected:
+            pytest.fail(f"status {self.status}, expected {expected}: {self.describe()}",
+                        pytrace=False)
+
     def describe(self):
         return (f"{' '.join(map(str, self.command))}: status {self.status}\n"
                 f"--- standard output ---\n{self.stdout.decode('utf-8', 'replace')}\n"
@@ -279,9 +285,13 @@ def game_texts(build_facts):
             / f"game_texts-{os.getpid()}.json")
     path.parent.mkdir(parents=True, exist_ok=True)
     command = [*build_facts["emulator"], build_facts["game_texts_program"], path]
-    status = subprocess.run(command, stdin=subprocess.DEVNULL,
-                            timeout=float(build_facts["program_timeout"])).returncode
-    assert status == 0, f"{command} ended with status {status}"
+    # An emulator's own complaints (Wine's, that it has no display) are
+    # shown only if the program fails.
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT,
+                          timeout=float(build_facts["program_timeout"]))
+    assert done.returncode == 0, \
+        f"{command} ended with status {done.returncode}:\n{done.stdout.decode()}"
     try:
         return json.loads(path.read_text(encoding="utf-8"))
     finally:
@@ -324,7 +334,7 @@ def whole_game(run, build_facts, transcript, game_texts, pause_as_shown):
             environment.update(LD_PRELOAD=faketime, FAKETIME=TRANSCRIPT_TIME, TZ="UTC")
         result = run(command, stdin=transcript.input, env=environment,
                      name="whole_game")
-        assert result.status == 0, result.describe()
+        result.expect_status(0)
         output = line_breaks_as_lf(result.stdout, build_facts["windows"])
         expected = transcript.output.replace(PAUSE_MARK, pause_as_shown)
         assert output.startswith(game_texts["title_and_menu"].encode())

@@ -18,9 +18,19 @@ find_program(PONDEROO_PYTHON NAMES python3 python
   PATHS /usr/bin /usr/local/bin
   VALIDATOR ponderoo_python_has_pytest
   DOC "A Python that can import pytest, for the system tests")
-if(NOT PONDEROO_PYTHON)
+set(python_works TRUE)
+if(PONDEROO_PYTHON)
+  # One named by hand is not looked for, but must do as well.
+  ponderoo_python_has_pytest(python_works "${PONDEROO_PYTHON}")
+endif()
+if(NOT PONDEROO_PYTHON OR NOT python_works)
+  if(PONDEROO_PYTHON)
+    set(found "${PONDEROO_PYTHON} cannot import it")
+  else()
+    set(found "none was found")
+  endif()
   message(FATAL_ERROR
-    "The system tests need a Python with pytest, and none was found "
+    "The system tests need a Python with pytest, and ${found} "
     "(on Debian: apt-get install python3-pytest python3-pefile). "
     "Name one with -DPONDEROO_PYTHON=<python>, or configure with "
     "-DBUILD_TESTING=OFF to build the game alone.")

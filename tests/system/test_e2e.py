@@ -12,14 +12,14 @@ def play(run, program, build_facts, keys):
 
 def test_quit(run, program, build_facts, game_texts):
     result, output = play(run, program, build_facts, b"q\n")
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     assert output == game_texts["title_and_menu"].encode(), \
         "Q wrote more than the title and menu"
 
 
 def test_end_of_input_at_menu(run, program, build_facts, game_texts):
     result, output = play(run, program, build_facts, b"")
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     assert output == game_texts["title_and_menu"].encode() + b"\n", \
         "the end of the input at the menu wrote more than one line break"
 
@@ -27,7 +27,7 @@ def test_end_of_input_at_menu(run, program, build_facts, game_texts):
 def test_end_of_input_mid_game(run, program, build_facts, game_texts, transcript,
                                pause_as_shown):
     result, output = play(run, program, build_facts, b"x\np\na\nb\n")
-    assert result.status == 1, result.describe()
+    result.expect_status(1)
     # The game's start is the transcript's, between its first two pauses.
     game_start = transcript.output.split(PAUSE_MARK)[1]
     opening = (game_texts["title_and_menu"] + game_texts["menu_error"]).encode() \

@@ -53,7 +53,7 @@ def test_whole_game(run, build_facts, scratch):
                   "--show-leak-kinds=all", f"--log-file={log}", build_facts["program"]],
                  stdin=f"{build_facts['source_dir']}/bench/whole_game.in",
                  env=environment)
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     text = log.read_text(encoding="utf-8", errors="replace")
     usage = re.search(r"total heap usage: ([0-9,]+) allocs", text)
     assert usage, f"valgrind gave no heap summary:\n{text}"

@@ -8,7 +8,7 @@ import os
 from conftest import CLOSED
 
 def expect_read_failure(result, game_texts, error):
-    assert result.status == 74, result.describe()
+    result.expect_status(74)
     assert result.stderr == (game_texts["input_failed"] + os.strerror(error)
                              + "\n").encode(), result.describe()
     # The game ends the menu's line as it stops.

@@ -11,7 +11,7 @@ from conftest import CLOSED
 KEYS = b"p\n"
 
 def expect_write_failure(result, game_texts, error):
-    assert result.status == 74, result.describe()
+    result.expect_status(74)
     assert result.stderr == (game_texts["output_failed"] + os.strerror(error)
                              + "\n").encode(), result.describe()
 

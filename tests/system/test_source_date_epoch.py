@@ -25,7 +25,7 @@ def cmake_seconds(tool, build_facts, scratch, call):
     script.write_text(f'include("{module}")\n{call}\n'
                       'message(STATUS "seconds=${seconds}")\n', encoding="utf-8")
     result = tool([build_facts["cmake"], "-P", script])
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     for line in result.text().splitlines():
         if line.startswith("-- seconds="):
             return line.removeprefix("-- seconds=")
@@ -47,6 +47,6 @@ def test_changelog(tool, build_facts, scratch):
     seconds = cmake_seconds(tool, build_facts, scratch,
                             f'ponderoo_changelog_seconds("{changelog}" seconds)')
     result = tool([build_facts["dpkg_parsechangelog"], "-l", changelog, "-STimestamp"])
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     expected = result.stdout.decode().strip()
     assert seconds == expected, f"{changelog}: {seconds}, dpkg-parsechangelog reads {expected}"

@@ -37,7 +37,7 @@ def imports_of(tool, build_facts):
         # nm writes each import as "U name" or "U name@version".
         result = tool([build_facts["nm"], "--dynamic", "--undefined-only", program])
         pattern = r"U ([^@\n]+)"
-    assert result.status == 0, result.describe()
+    result.expect_status(0)
     imports = set(re.findall(pattern, result.stdout.decode()))
     # Every program imports something from its C library.
     assert imports, f"no imports read from {program}"
@@ -75,7 +75,7 @@ def test_symbols(tool, build_facts):
     else:
         premise = "built without exceptions: no exception machinery"
         result = tool([build_facts["nm"], build_facts["program"]])
-        assert result.status == 0, result.describe()
+        result.expect_status(0)
         symbols = result.stdout.decode()
         # A program whose symbols were stripped, or not read at all, would pass.
         assert re.search(r" T _?main\n", symbols), "no symbol table with main"

@@ -10,7 +10,7 @@ def test_transcript_is_what_the_game_makes(name, run, build_facts, scratch):
     made = run([*build_facts["emulator"], build_facts["transcript_maker"],
                 scratch / "whole_game.in", scratch / "whole_game.out"],
                name="maker")
-    assert made.status == 0, made.describe()
+    made.expect_status(0)
     checked_in = f"{build_facts['source_dir']}/tests/transcript/{name}"
     with open(checked_in, "rb") as file:
         assert (scratch / name).read_bytes() == file.read(), (
