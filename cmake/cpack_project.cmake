@@ -23,6 +23,12 @@ endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
   list(APPEND CPACK_PRE_BUILD_SCRIPTS
     "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
+  # The RPM's changelog is the project's.
+  include("${CPACK_PONDEROO_CMAKE_DIR}/rpm_changelog.cmake")
+  set(CPACK_RPM_CHANGELOG_FILE
+    "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/rpm-changelog")
+  ponderoo_rpm_changelog("${CPACK_PONDEROO_CHANGELOG}"
+    "${CPACK_RPM_PACKAGE_RELEASE}" "${CPACK_RPM_CHANGELOG_FILE}")
 endif()
 
 # The .deb takes Debian's names for the notes, and lintian's overrides, in
