@@ -4,6 +4,7 @@ root of their screenshot, the .deb's Homepage and the RPM's URL."""
 
 import os
 import xml.etree.ElementTree as ElementTree
+
 import pytest
 
 from conftest import Runner, tool_environment
