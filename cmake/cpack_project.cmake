@@ -25,6 +25,12 @@ if(CPACK_GENERATOR STREQUAL "RPM")
     "${CPACK_PONDEROO_CMAKE_DIR}/rpm_layout.cmake")
   list(APPEND CPACK_PRE_BUILD_SCRIPTS
     "${CPACK_PONDEROO_CMAKE_DIR}/rpm_file_times.cmake")
+  # The RPM's changelog is the project's.
+  include("${CPACK_PONDEROO_CMAKE_DIR}/rpm_changelog.cmake")
+  set(CPACK_RPM_CHANGELOG_FILE
+    "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/rpm-changelog")
+  ponderoo_rpm_changelog("${CPACK_PONDEROO_CHANGELOG}"
+    "${CPACK_RPM_PACKAGE_RELEASE}" "${CPACK_RPM_CHANGELOG_FILE}")
 endif()
 
 # rpmbuild takes its directories as macros and shell words, unquoted: a

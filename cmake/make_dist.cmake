@@ -12,13 +12,20 @@ cmake_minimum_required(VERSION 3.25)
 
 find_program(GIT_PROGRAM git)
 find_program(GZIP_PROGRAM gzip REQUIRED)
+# The checkout must be the source tree's own, not one that an unpacked
+# tarball happens to lie in.
 if(GIT_PROGRAM)
   execute_process(
-    COMMAND "${GIT_PROGRAM}" -C "${SOURCE_DIR}" rev-parse --verify HEAD
-    RESULT_VARIABLE status OUTPUT_VARIABLE commit ERROR_QUIET
+    COMMAND "${GIT_PROGRAM}" -C "${SOURCE_DIR}" rev-parse --show-toplevel
+      --verify HEAD
+    RESULT_VARIABLE status OUTPUT_VARIABLE answer ERROR_QUIET
     OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "\n" ";" answer "${answer}")
+  list(GET answer 0 top)
+  list(GET answer -1 commit)
+  file(REAL_PATH "${SOURCE_DIR}" source)
 endif()
-if(NOT GIT_PROGRAM OR NOT status EQUAL 0)
+if(NOT GIT_PROGRAM OR NOT status EQUAL 0 OR NOT top STREQUAL source)
   message(FATAL_ERROR "The source tarball is made from the committed tree, "
     "and ${SOURCE_DIR} is no git checkout with a commit (or git is missing)")
 endif()

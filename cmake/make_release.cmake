@@ -1,10 +1,9 @@
 # Makes every artefact of a release into one folder, with their SHA-256 sums
 # in SHA256SUMS (sha256sum's format, so that sha256sum -c checks them): the
 # source tarball, the .deb and the RPM, and the 32- and 64-bit Windows zips
-# and installers. The .deb comes from the build that runs this; the RPM,
-# whose program goes to /usr/bin, and the Windows packages each from a build
-# of their own beside it, configured without the tests, as builds made for
-# packaging are.
+# and installers. The .deb and the RPM come from the build that runs this,
+# the Windows packages each from a build of their own beside it, configured
+# without the tests, as builds made for packaging are.
 #
 #   cmake -DSOURCE_DIR=<checkout> -DBINARY_DIR=<this build> -DNAME=<name>
 #         -DOUTPUT_DIR=<folder> -DGENERATOR=<generator> -DCPACK=<cpack>
@@ -55,7 +54,6 @@ pack("${BINARY_DIR}" DEB .deb "${work}/deb")
 
 # rpmbuild works in no directory whose path has a space or a quote, so the
 # RPM is packed in a temporary directory of its own when this one has.
-build_for_packaging("${BINARY_DIR}/release-rpm" -DPONDEROO_INSTALL_GAMESDIR=bin)
 set(rpm_work "${work}/rpm")
 if(rpm_work MATCHES "[ '\"]")
   if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" MATCHES "[ '\"]")
@@ -66,7 +64,7 @@ if(rpm_work MATCHES "[ '\"]")
   string(RANDOM LENGTH 12 suffix)
   set(rpm_work "${temporary}/ponderoo-rpm-${suffix}")
 endif()
-pack("${BINARY_DIR}/release-rpm" RPM .rpm "${rpm_work}")
+pack("${BINARY_DIR}" RPM .rpm "${rpm_work}")
 
 foreach(windows mingw-w64-i686 mingw-w64-x86_64)
   set(build "${BINARY_DIR}/release-${windows}")

@@ -1,9 +1,10 @@
 """The software centres' metadata (AppStream), installed under /usr into a
 staging root as a package holds it: appstreamcli finds nothing to report on
 the file, even pedantically, nor on the tree (which checks the desktop entry
-that it names beside it); its releases are the changelog's, its home page and
-screenshot the project's URL; and a software centre's catalogue composed from
-the tree has the game with its icons and no hint.
+that it names beside it); its releases are the changelog's, and its developer
+named as AppStream 1.0 asks; and a software centre's catalogue composed from
+the tree has the game with its icons and no hint. The home page and the
+screenshot's address are test_project_url's.
 
 appstreamcli is judged by its machine-readable report (--format yaml), never
 by its words, which follow the locale."""
@@ -116,15 +117,9 @@ def test_releases(metainfo, build_facts):
             f"release {release.get('version')} says nothing of what it brings"
 
 
-def test_urls(metainfo, build_facts):
-    """The home page and the screenshot are the project's URL's, and the
-    developer is named as AppStream 1.0 asks."""
-    component = ElementTree.parse(metainfo).getroot()
-    homepage = build_facts["homepage"]
-    assert component.findtext("url[@type='homepage']") == homepage
-    images = [image.text for image in component.iterfind("screenshots/screenshot/image")]
-    assert images and all(image.startswith(homepage + "/") for image in images), images
-    developer = component.find("developer")
+def test_developer(metainfo):
+    """The developer is named as AppStream 1.0 asks, with an id."""
+    developer = ElementTree.parse(metainfo).getroot().find("developer")
     assert developer is not None and developer.get("id") and developer.findtext("name"), \
         "no <developer id=...> with its <name>"
 

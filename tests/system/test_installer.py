@@ -10,6 +10,7 @@ It installs into the Wine prefix of the environment (WINEPREFIX), the one the
 suite's other Windows tests run in, and stops before it if Ponderoo is
 installed there already. The tests share one install, in file order."""
 
+import os
 import re
 import resource
 import shutil
@@ -181,8 +182,10 @@ class Wine:
 
 
 def game_processes(windows_names):
-    """The command lines of the processes that name the game's folders or its
-    uninstaller: Wine shows a program's Windows command line in /proc."""
+    """The command lines of this Wine prefix's processes that name the game's
+    folders or its uninstaller: Wine shows a program's Windows command line
+    in /proc, and each of its processes has the prefix in its environment."""
+    prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")).encode()
     found = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
@@ -190,9 +193,11 @@ def game_processes(windows_names):
         try:
             line = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(
                 "utf-8", "replace")
+            environment = (entry / "environ").read_bytes().split(b"\0")
         except OSError:
             continue
-        if any(name.lower() in line.lower() for name in windows_names):
+        if (b"WINEPREFIX=" + prefix in environment
+                and any(name.lower() in line.lower() for name in windows_names)):
             found.append(line)
     return found
 

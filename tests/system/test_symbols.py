@@ -4,8 +4,6 @@ holds none of the C++ run-time's exception machinery."""
 
 import re
 
-import pytest
-
 from flags import has_exceptions
 
 # It runs no other program: none of the functions that would start one.
