@@ -52,19 +52,7 @@ file(COPY "${work}/dist/${NAME}.tar.gz" DESTINATION "${OUTPUT_DIR}")
 
 pack("${BINARY_DIR}" DEB .deb "${work}/deb")
 
-# rpmbuild works in no directory whose path has a space or a quote, so the
-# RPM is packed in a temporary directory of its own when this one has.
-set(rpm_work "${work}/rpm")
-if(rpm_work MATCHES "[ '\"]")
-  if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" MATCHES "[ '\"]")
-    set(temporary "$ENV{TMPDIR}")
-  else()
-    set(temporary /tmp)
-  endif()
-  string(RANDOM LENGTH 12 suffix)
-  set(rpm_work "${temporary}/ponderoo-rpm-${suffix}")
-endif()
-pack("${BINARY_DIR}" RPM .rpm "${rpm_work}")
+pack("${BINARY_DIR}" RPM .rpm "${work}/rpm")
 
 foreach(windows mingw-w64-i686 mingw-w64-x86_64)
   set(build "${BINARY_DIR}/release-${windows}")
