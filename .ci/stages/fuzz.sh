@@ -1,6 +1,6 @@
-# Fuzzing: the seed corpora in the suite, then each fuzzer for 60 s on the
-# corpus it grows in build/fuzz/corpus/NAME, then the coverage of the
-# corpora as they stand (fuzz/coverage).
+# Fuzzing: the seeds in the suite, each fuzzer for 60 s, and the coverage of what they reached
+# Each fuzzer grows its corpus in build/fuzz/corpus/NAME; fuzz/coverage then
+# measures the corpora as they stand.
 packages $suite_packages clang libclang-rt-14-dev llvm-14
 workflow fuzz
 mkdir -p build/fuzz/findings
