@@ -1,5 +1,5 @@
 // The main of every GoogleTest program of ours: GoogleTest's own, with every
-// file that a test writes bounded, as bounded_output.sh bounds the program's.
+// file that a test writes bounded, as the system tests bound the program's.
 // A game that writes without end under test, into a file or through a
 // program the test starts, is then stopped at the bound, and says so,
 // instead of filling the disk. On Windows, where no such bound is set, the
