@@ -57,7 +57,8 @@ constexpr int kReasons[] = {EIO,   ENOSPC, EPIPE,  EBADF,
                             EFBIG, ENXIO,  EINVAL, EACCES};
 // A script's text lengths go past the console's buffers: a whole page of
 // them.
-constexpr std::size_t kLongestText = 3 * StdioConsole::kOutputBufferSize;
+constexpr std::size_t kLongestText =
+    std::size_t{3} * StdioConsole::kOutputBufferSize;
 // What one input may write in all, so that no input takes long.
 constexpr std::size_t kMostOutput = std::size_t{256} * 1024;
 // Calls to the seams past this many, in one call of the game's, are a
