@@ -2021,7 +2021,7 @@ class ShellSession {
       if (shown == std::string::npos) waitFor(".", screen_.size());
     }
     if (shown == std::string::npos) return -1;
-    return std::atoi(screen_.c_str() + shown);
+    return static_cast<int>(std::strtol(screen_.c_str() + shown, nullptr, 10));
   }
 
   termios settings() const {
