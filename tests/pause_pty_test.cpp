@@ -2085,17 +2085,14 @@ TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
     Pause pause;
   };
   std::vector<Case> cases = {
-      {SIGHUP, Pause::kFirst},         {SIGINT, Pause::kFirst},
-      {SIGQUIT, Pause::kFirst},        {SIGILL, Pause::kFirst},
-      {SIGTRAP, Pause::kFirst},        {SIGABRT, Pause::kFirst},
-      {SIGBUS, Pause::kFirst},         {SIGFPE, Pause::kFirst},
-      {SIGUSR1, Pause::kFirst},        {SIGSEGV, Pause::kFirst},
-      {SIGUSR2, Pause::kFirst},        {SIGALRM, Pause::kFirst},
-      {SIGTERM, Pause::kFirst},        {SIGXCPU, Pause::kFirst},
-      {SIGXFSZ, Pause::kFirst},        {SIGVTALRM, Pause::kFirst},
-      {SIGPROF, Pause::kFirst},        {SIGSYS, Pause::kFirst},
-      {SIGPIPE, Pause::kInstructions}, {SIGPIPE, Pause::kFirst},
-      {SIGPIPE, Pause::kClosing},
+      {SIGHUP, Pause::kFirst},       {SIGINT, Pause::kFirst},
+      {SIGQUIT, Pause::kFirst},      {SIGABRT, Pause::kFirst},
+      {SIGUSR1, Pause::kFirst},      {SIGUSR2, Pause::kFirst},
+      {SIGALRM, Pause::kFirst},      {SIGTERM, Pause::kFirst},
+      {SIGXCPU, Pause::kFirst},      {SIGXFSZ, Pause::kFirst},
+      {SIGVTALRM, Pause::kFirst},    {SIGPROF, Pause::kFirst},
+      {SIGSYS, Pause::kFirst},       {SIGPIPE, Pause::kInstructions},
+      {SIGPIPE, Pause::kFirst},      {SIGPIPE, Pause::kClosing},
 #ifdef SIGSTKFLT
       {SIGSTKFLT, Pause::kFirst},
 #endif
@@ -2105,8 +2102,15 @@ TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
 #ifdef SIGPWR
       {SIGPWR, Pause::kFirst},
 #endif
-      {SIGRTMIN, Pause::kFirst},       {SIGRTMIN + 1, Pause::kFirst},
-      {SIGRTMAX, Pause::kFirst},
+  // An emulator takes the signals of a fault for faults of its own, and
+  // keeps real-time signals of its own, handing the program others under
+  // other numbers: those rows are the native build's.
+#ifndef PONDEROO_EMULATOR
+      {SIGILL, Pause::kFirst},       {SIGTRAP, Pause::kFirst},
+      {SIGBUS, Pause::kFirst},       {SIGFPE, Pause::kFirst},
+      {SIGSEGV, Pause::kFirst},      {SIGRTMIN, Pause::kFirst},
+      {SIGRTMIN + 1, Pause::kFirst}, {SIGRTMAX, Pause::kFirst},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " at pause " +
