@@ -1928,8 +1928,8 @@ class ShellSession {
 
   ~ShellSession() {
     if (shell_ > 0) {
-      const pid_t game = tcgetpgrp(terminal_);
-      if (game > 0 && game != shell_) kill(-game, SIGKILL);
+      const pid_t job = tcgetpgrp(terminal_);
+      if (job > 0 && job != shell_) kill(-job, SIGKILL);
       kill(shell_, SIGKILL);
       waitpid(shell_, nullptr, 0);
     }
@@ -2007,21 +2007,21 @@ class ShellSession {
     // The number, not the command's echo: a terminal left without echo
     // shows no echo at all.
     const auto deadline = Clock::now() + kPatience;
-    size_t shown = std::string::npos;
-    while (shown == std::string::npos && Clock::now() < deadline) {
+    size_t number = std::string::npos;
+    while (number == std::string::npos && Clock::now() < deadline) {
       for (size_t at = screen_.find("status ", asked);
-           at != std::string::npos && shown == std::string::npos;
+           at != std::string::npos && number == std::string::npos;
            at = screen_.find("status ", at + 1)) {
-        const size_t number = at + 7;
-        if (number < screen_.size() && std::isdigit(screen_[number]) != 0 &&
-            screen_.find('.', number) != std::string::npos) {
-          shown = number;
+        const size_t digits = at + 7;
+        if (digits < screen_.size() && std::isdigit(screen_[digits]) != 0 &&
+            screen_.find('.', digits) != std::string::npos) {
+          number = digits;
         }
       }
-      if (shown == std::string::npos) waitFor(".", screen_.size());
+      if (number == std::string::npos) waitFor(".", screen_.size());
     }
-    if (shown == std::string::npos) return -1;
-    return static_cast<int>(std::strtol(screen_.c_str() + shown, nullptr, 10));
+    if (number == std::string::npos) return -1;
+    return static_cast<int>(std::strtol(screen_.c_str() + number, nullptr, 10));
   }
 
   termios settings() const {
