@@ -2137,8 +2137,9 @@ TEST_P(UnderAShellTest, TheGamesOwnBrokenPipeAtAPauseRestoresTheTerminal) {
   ASSERT_TRUE(session.ready());
   session.alsoRead(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(session.reach(Pause::kFirst, " >" + quoted(fifo)));
+  const size_t stopped = session.shown();
   session.type("\x1a");
-  ASSERT_NE(session.waitFor(kShellPrompt, session.shown()), std::string::npos);
+  ASSERT_NE(session.waitFor(kShellPrompt, stopped), std::string::npos);
   session.closeAlso();
   const size_t before = session.shown();
   session.type("fg\r");
