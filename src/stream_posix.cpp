@@ -5,7 +5,6 @@
 #include "stream_posix.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +13,9 @@
 #include "terminal.h"
 
 bool isControllingTerminal(int descriptor) {
-  return tcgetsid(descriptor) == getsid(0);
+  // The terminal tells its foreground process group only to the processes
+  // whose controlling terminal it is.
+  return tcgetpgrp(descriptor) >= 0;
 }
 
 bool hasHungUp(int descriptor) {

@@ -75,6 +75,7 @@ void noteEnd(int signalNumber) {
   sigaction(signalNumber, &byDefault, nullptr);
   // Blocked in its own handler, it ends the game as the handler returns.
   raise(signalNumber);
+  // cppcheck-suppress unreachableCode
   errno = error;
 }
 void noteStop(int signalNumber) { stoppingSignal = signalNumber; }

@@ -1928,8 +1928,8 @@ class ShellSession {
 
   ~ShellSession() {
     if (shell_ > 0) {
-      const pid_t game = tcgetpgrp(terminal_);
-      if (game > 0 && game != shell_) kill(-game, SIGKILL);
+      const pid_t job = tcgetpgrp(terminal_);
+      if (job > 0 && job != shell_) kill(-job, SIGKILL);
       kill(shell_, SIGKILL);
       waitpid(shell_, nullptr, 0);
     }
@@ -2007,21 +2007,21 @@ class ShellSession {
     // The number, not the command's echo: a terminal left without echo
     // shows no echo at all.
     const auto deadline = Clock::now() + kPatience;
-    size_t shown = std::string::npos;
-    while (shown == std::string::npos && Clock::now() < deadline) {
+    size_t number = std::string::npos;
+    while (number == std::string::npos && Clock::now() < deadline) {
       for (size_t at = screen_.find("status ", asked);
-           at != std::string::npos && shown == std::string::npos;
+           at != std::string::npos && number == std::string::npos;
            at = screen_.find("status ", at + 1)) {
-        const size_t number = at + 7;
-        if (number < screen_.size() && std::isdigit(screen_[number]) != 0 &&
-            screen_.find('.', number) != std::string::npos) {
-          shown = number;
+        const size_t digits = at + 7;
+        if (digits < screen_.size() && std::isdigit(screen_[digits]) != 0 &&
+            screen_.find('.', digits) != std::string::npos) {
+          number = digits;
         }
       }
-      if (shown == std::string::npos) waitFor(".", screen_.size());
+      if (number == std::string::npos) waitFor(".", screen_.size());
     }
-    if (shown == std::string::npos) return -1;
-    return std::atoi(screen_.c_str() + shown);
+    if (number == std::string::npos) return -1;
+    return static_cast<int>(std::strtol(screen_.c_str() + number, nullptr, 10));
   }
 
   termios settings() const {
@@ -2085,17 +2085,14 @@ TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
     Pause pause;
   };
   std::vector<Case> cases = {
-      {SIGHUP, Pause::kFirst},         {SIGINT, Pause::kFirst},
-      {SIGQUIT, Pause::kFirst},        {SIGILL, Pause::kFirst},
-      {SIGTRAP, Pause::kFirst},        {SIGABRT, Pause::kFirst},
-      {SIGBUS, Pause::kFirst},         {SIGFPE, Pause::kFirst},
-      {SIGUSR1, Pause::kFirst},        {SIGSEGV, Pause::kFirst},
-      {SIGUSR2, Pause::kFirst},        {SIGALRM, Pause::kFirst},
-      {SIGTERM, Pause::kFirst},        {SIGXCPU, Pause::kFirst},
-      {SIGXFSZ, Pause::kFirst},        {SIGVTALRM, Pause::kFirst},
-      {SIGPROF, Pause::kFirst},        {SIGSYS, Pause::kFirst},
-      {SIGPIPE, Pause::kInstructions}, {SIGPIPE, Pause::kFirst},
-      {SIGPIPE, Pause::kClosing},
+      {SIGHUP, Pause::kFirst},       {SIGINT, Pause::kFirst},
+      {SIGQUIT, Pause::kFirst},      {SIGABRT, Pause::kFirst},
+      {SIGUSR1, Pause::kFirst},      {SIGUSR2, Pause::kFirst},
+      {SIGALRM, Pause::kFirst},      {SIGTERM, Pause::kFirst},
+      {SIGXCPU, Pause::kFirst},      {SIGXFSZ, Pause::kFirst},
+      {SIGVTALRM, Pause::kFirst},    {SIGPROF, Pause::kFirst},
+      {SIGSYS, Pause::kFirst},       {SIGPIPE, Pause::kInstructions},
+      {SIGPIPE, Pause::kFirst},      {SIGPIPE, Pause::kClosing},
 #ifdef SIGSTKFLT
       {SIGSTKFLT, Pause::kFirst},
 #endif
@@ -2105,8 +2102,15 @@ TEST_P(UnderAShellTest, AnEndingSignalAtAPauseRestoresTheTerminal) {
 #ifdef SIGPWR
       {SIGPWR, Pause::kFirst},
 #endif
-      {SIGRTMIN, Pause::kFirst},       {SIGRTMIN + 1, Pause::kFirst},
-      {SIGRTMAX, Pause::kFirst},
+  // An emulator takes the signals of a fault for faults of its own, and
+  // keeps real-time signals of its own, handing the program others under
+  // other numbers: those rows are the native build's.
+#ifndef PONDEROO_EMULATOR
+      {SIGILL, Pause::kFirst},       {SIGTRAP, Pause::kFirst},
+      {SIGBUS, Pause::kFirst},       {SIGFPE, Pause::kFirst},
+      {SIGSEGV, Pause::kFirst},      {SIGRTMIN, Pause::kFirst},
+      {SIGRTMIN + 1, Pause::kFirst}, {SIGRTMAX, Pause::kFirst},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " at pause " +
@@ -2133,8 +2137,9 @@ TEST_P(UnderAShellTest, TheGamesOwnBrokenPipeAtAPauseRestoresTheTerminal) {
   ASSERT_TRUE(session.ready());
   session.alsoRead(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(session.reach(Pause::kFirst, " >" + quoted(fifo)));
+  const size_t stopped = session.shown();
   session.type("\x1a");
-  ASSERT_NE(session.waitFor(kShellPrompt, session.shown()), std::string::npos);
+  ASSERT_NE(session.waitFor(kShellPrompt, stopped), std::string::npos);
   session.closeAlso();
   const size_t before = session.shown();
   session.type("fg\r");

@@ -571,7 +571,8 @@ TEST(StdioConsoleTest, AFailingOutputEndsEveryWriteAndIsToldOnce) {
     StdioConsole console(input.descriptor(), output.get(), errors.get(),
                          keyPressed, readInput, failingOnTheOutput);
     console.write(
-        std::string(3 * StdioConsole::kOutputBufferSize, 'x').c_str());
+        std::string(std::size_t{3} * StdioConsole::kOutputBufferSize, 'x')
+            .c_str());
     console.write("more");
     console.endLine();
     EXPECT_TRUE(console.failed());

@@ -82,6 +82,13 @@ struct NonBlockingPipe {
     });
   }
 
+  /// The writing end as a stream, which is then the caller's to close.
+  std::FILE* takeWriter() {
+    std::FILE* writer = fdopen(ends[1], "w");
+    ends[1] = -1;
+    return writer;
+  }
+
   int ends[2] = {-1, -1};
 };
 
@@ -120,13 +127,12 @@ TEST(TerminalPosixTest, ANonBlockingOutputWithASlowReaderGetsTheWholeGame) {
   std::string read;
   std::thread reader = output.slowReader(read, std::chrono::milliseconds(1));
   std::FILE* input = inputOf(script);
-  std::FILE* gameOutput = fdopen(output.ends[1], "w");
+  std::FILE* gameOutput = output.takeWriter();
   std::FILE* errors = std::tmpfile();
   FixedClock clock(kTestSeed);
   StdioConsole console(fileno(input), gameOutput, errors, keyPressed);
   EXPECT_EQ(runGame(console, clock), kExitSuccess);
   std::fclose(gameOutput);
-  output.ends[1] = -1;
   reader.join();
   EXPECT_EQ(read, contentsOf(calmOutput));
   EXPECT_EQ(contentsOf(errors), "");
@@ -151,13 +157,12 @@ TEST(TerminalPosixTest, AFailureIsToldWholeToAFullNonBlockingErrorStream) {
   const int readOnly = open("/dev/null", O_RDONLY);
   dup2(readOnly, fileno(refusingOutput));
   close(readOnly);
-  std::FILE* errorStream = fdopen(errors.ends[1], "w");
+  std::FILE* errorStream = errors.takeWriter();
   StdioConsole console(fileno(input), refusingOutput, errorStream, keyPressed);
   console.write("a. Obiwan");
   console.endLine();
   EXPECT_TRUE(console.failed());
   std::fclose(errorStream);
-  errors.ends[1] = -1;
   reader.join();
   const std::string expected =
       std::string(kOutputFailedMessage) + std::strerror(EBADF) + "\n";
