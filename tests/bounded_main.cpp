@@ -10,7 +10,45 @@
 #ifdef _WIN32
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include <cstdio>
+
+namespace {
+
+// GoogleTest leaves a thread of its own waiting, which watches the threads
+// that use its thread-local values, and a test may leave one reading. Under
+// Wine, a program that ends with a second thread still waiting crashes in
+// its exit now and then, after its results; with one thread it never does.
+// So once the results are out, every other thread is ended, and then the
+// program, where it stands: the threads ended may have held a lock that the
+// C run-time's exit would wait for.
+[[noreturn]] void endAlone(int status) {
+  std::fflush(nullptr);
+  HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(threads, &entry); more != 0;
+       more = Thread32Next(threads, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId() ||
+        entry.th32ThreadID == GetCurrentThreadId()) {
+      continue;
+    }
+    HANDLE thread =
+        OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ThreadID);
+    if (thread != nullptr) {
+      TerminateThread(thread, 0);
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(threads);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  for (;;) Sleep(INFINITE);
+}
+
+}  // namespace
 #else
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,15 +83,7 @@ void boundTheFilesWritten() {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
 #ifdef _WIN32
-  const int status = RUN_ALL_TESTS();
-  // GoogleTest leaves a thread of its own waiting, which watches the
-  // threads that use its thread-local values. Under Wine, a program that
-  // exits while a second thread waits crashes in its exit now and then,
-  // after its results. Ended where it stands once they are out, the
-  // program has no exit to crash in.
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  return status;
+  endAlone(RUN_ALL_TESTS());
 #else
   boundTheFilesWritten();
   return RUN_ALL_TESTS();
