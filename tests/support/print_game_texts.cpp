@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::fputs("  \"ratings\": [", file);
   const char* separator = "\n";
   for (const Rating& rating : kRatings) {
-    std::fprintf(file, "%s    {\"lowest_score\": %d, \"opening\": ", separator,
+    std::fprintf(file, R"(%s    {"lowest_score": %d, "opening": )", separator,
                  rating.lowestScore);
     writeString(file, rating.opening);
     std::fputs(", \"closing\": ", file);
