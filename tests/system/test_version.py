@@ -7,9 +7,9 @@ from pathlib import Path
 
 # Where the number stands: project(), and the changelog's headings.
 STATED_IN = {"CMakeLists.txt", "doc/changelog"}
-# Build trees, the repository, npm's installs, and npm's record of the
-# versions of other packages.
-LEFT_OUT_DIRECTORIES = {".git", "build", "node_modules"}
+# Build trees, the repository, npm's installs, Python's compiled modules,
+# and npm's record of the versions of other packages.
+LEFT_OUT_DIRECTORIES = {".git", "build", "node_modules", "__pycache__"}
 LEFT_OUT_FILES = {"web/package-lock.json"}
 NEWLINE = b"\n"
 
@@ -42,7 +42,10 @@ def test_spelled_once(build_facts):
     for relative, path in source_files(source_dir, binary_dir):
         if relative.as_posix() in STATED_IN:
             continue
-        text = path.read_bytes()
+        try:
+            text = path.read_bytes()
+        except FileNotFoundError:
+            continue  # a scratch file of a tool that ran meanwhile, no source
         spelled += [f"{relative}:{text.count(NEWLINE, 0, match.start()) + 1}"
                     for match in number.finditer(text)]
     assert not spelled, (f"{build_facts['version']} is written out beside project() "
