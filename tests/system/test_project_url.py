@@ -57,7 +57,10 @@ def test_deb(build, build_facts):
 
 def test_rpm(build, build_facts):
     runner, package = pack(build, build_facts, "RPM", ".rpm")
-    result = runner([build_facts["rpm"], "-qp", "--queryformat", "%{URL}", package],
-                    env={**tool_environment(), "HOME": os.fspath(build[0])}, name="url")
+    # rpm reads quotes in a package's path as a shell would: it is named
+    # from its own directory.
+    result = runner([build_facts["rpm"], "-qp", "--queryformat", "%{URL}", package.name],
+                    env={**tool_environment(), "HOME": os.fspath(build[0])}, name="url",
+                    cwd=package.parent)
     assert result.status == 0, result.describe()
     assert result.stdout.decode().strip() == URL
