@@ -344,7 +344,11 @@ class KeyWait {
         return {true,
                 PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
       }
-      promptAgain_ = false;
+      if (promptAgain_) {
+        // The write let the signals in: what it noted is acted on first.
+        promptAgain_ = false;
+        continue;
+      }
       return {false, {}};
     }
   }

@@ -1588,6 +1588,30 @@ TEST(PausePtyTest, ASignalEndsAGameWhoseOutputCannotGoOn) {
   }
 }
 
+// Ctrl-Z while the prompt shown again waits for a terminal that takes
+// nothing: the game stops once the write is done, and the pause goes on
+// after `fg` as after any stop.
+TEST(PausePtyTest, CtrlZWhileThePromptWaitsToBeWrittenStopsTheGame) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type("\x1a");
+  ASSERT_EQ(game.waitForStop(), SIGTSTP);
+  game.holdScreen();
+  game.fillTerminal();
+  game.resume(ShellCommand::kForeground);
+  game.waitUntilWriting();
+  game.type("\x1a");
+  std::this_thread::sleep_for(kSettling);
+  game.releaseScreen();
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kForeground);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  expectOneAnswerTaken(game, pauseEnd);
+}
+
 // A terminal left non-blocking that falls behind takes nothing for a while:
 // the game waits for it, loses nothing, and plays to its end.
 TEST(PausePtyTest, ANonBlockingTerminalThatFallsBehindGetsTheWholeGame) {
