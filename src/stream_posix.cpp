@@ -25,16 +25,18 @@ bool hasHungUp(int descriptor) {
 
 int readInput(int descriptor, unsigned char* buffer, int size) {
   // Only the controlling terminal's hang-up comes as SIGHUP as well.
+  const bool controlling = isControllingTerminal(descriptor);
   struct sigaction hangUp {};
   sigaction(SIGHUP, nullptr, &hangUp);
-  const bool hangUpEnds =
-      hangUp.sa_handler != SIG_IGN && isControllingTerminal(descriptor);
   for (;;) {
     const ssize_t count = read(descriptor, buffer, static_cast<size_t>(size));
-    // A terminal that has hung up reads as ended, or fails (EIO).
-    if (hangUpEnds && (count == 0 || (count < 0 && errno == EIO)) &&
+    // A terminal that has hung up fails a read that was waiting (EIO), and
+    // reads as ended after that: either way the read has failed.
+    if (controlling && (count == 0 || (count < 0 && errno == EIO)) &&
         hasHungUp(descriptor)) {
-      raise(SIGHUP);
+      if (hangUp.sa_handler != SIG_IGN) raise(SIGHUP);
+      errno = EIO;
+      return -1;
     }
     if (count >= 0) return static_cast<int>(count);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {

@@ -1,4 +1,4 @@
-// Standard input and the pause on a POSIX terminal. While the pause waits,
+// The pause on a POSIX terminal. While the pause waits,
 // the terminal is in "key mode": no line editing and no echo, so that one
 // key press reaches the program at once and nothing of it shows. Every way
 // out of the pause, signals included, puts the terminal's settings back as
@@ -11,8 +11,8 @@
 // steps: none can cut a change of the terminal in half or slip in between a
 // look at the notes and the wait, where a stop would lose the prompt. A write
 // may wait for as long as the terminal takes nothing (a full terminal, one
-// stopped by Ctrl-S), so while the pause writes, a signal that ends the game
-// ends it from its handler, the terminal's settings put back first.
+// that has fallen behind), so while the pause writes, a signal that ends the
+// game ends it from its handler, the terminal's settings put back first.
 
 #include <poll.h>
 #include <termios.h>
@@ -115,12 +115,12 @@ struct Handling {
   void (*handler)(int);
 };
 
-// The pause's signals: the ending ones, the real-time ones, and the three
-// that stop or continue the game.
+// Room for every signal the system has.
 constexpr int kMostHandled = NSIG;
 
-/// Fills `handlings` with the pause's signals and returns how many there
-/// are.
+/// Fills `handlings` with the pause's signals (the ending ones, the real-time
+/// ones, and the three that stop or continue the game) and returns how many
+/// there are.
 int pauseSignals(Handling (&handlings)[kMostHandled]) {
   int count = 0;
   for (const int signalNumber : kEndingSignals) {
@@ -344,7 +344,11 @@ class KeyWait {
         return {true,
                 PauseResult::failure(PauseResult::End::kOutputFailed, errno)};
       }
-      promptAgain_ = false;
+      if (promptAgain_) {
+        // The write let the signals in: what it noted is acted on first.
+        promptAgain_ = false;
+        continue;
+      }
       return {false, {}};
     }
   }

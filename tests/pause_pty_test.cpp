@@ -1468,6 +1468,20 @@ TEST(PausePtyTest, AHangUpHasOneOutcomeAtEveryRead) {
        false,
        false,
        {false, 74}},
+      // Stopped, the game reads again only once the terminal has hung up,
+      // which then reads as ended: that is still the failed read.
+      {"at the menu, stopped first",
+       Where::kMenu,
+       false,
+       true,
+       true,
+       {true, SIGHUP}},
+      {"at the menu, under nohup, stopped first, output to a file",
+       Where::kMenu,
+       true,
+       true,
+       true,
+       {false, 74}},
       {"at an answer, under nohup",
        Where::kAnswer,
        true,
@@ -1586,6 +1600,30 @@ TEST(PausePtyTest, ASignalEndsAGameWhoseOutputCannotGoOn) {
     game.releaseScreen();
     EXPECT_TRUE(sameSettings(game.settings(), game.settingsAtStart()));
   }
+}
+
+// Ctrl-Z while the prompt shown again waits for a terminal that takes
+// nothing: the game stops once the write is done, and the pause goes on
+// after `fg` as after any stop.
+TEST(PausePtyTest, CtrlZWhileThePromptWaitsToBeWrittenStopsTheGame) {
+  PlayedGame game;
+  ASSERT_TRUE(game.reach(Pause::kFirst));
+  game.type("\x1a");
+  ASSERT_EQ(game.waitForStop(), SIGTSTP);
+  game.holdScreen();
+  game.fillTerminal();
+  game.resume(ShellCommand::kForeground);
+  game.waitUntilWriting();
+  game.type("\x1a");
+  std::this_thread::sleep_for(kSettling);
+  game.releaseScreen();
+  EXPECT_EQ(game.waitForStop(), SIGTSTP);
+  game.resume(ShellCommand::kForeground);
+  ASSERT_TRUE(game.waitForKeyMode());
+  game.type("k");
+  const size_t pauseEnd = game.waitFor(kPromptThenFirstQuestion);
+  ASSERT_NE(pauseEnd, std::string::npos);
+  expectOneAnswerTaken(game, pauseEnd);
 }
 
 // A terminal left non-blocking that falls behind takes nothing for a while:
