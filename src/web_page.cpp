@@ -15,9 +15,6 @@ namespace {
 EM_JS(void, showOnPage, (const char* text, int length),
       { Module.page.show(HEAPU8.slice(text, text + length)); });
 
-EM_JS(void, echoOnPage, (const char* text, int length),
-      { Module.page.echo(HEAPU8.slice(text, text + length)); });
-
 EM_ASYNC_JS(int, waitForTyping, (char* buffer, int capacity), {
   const typed = await Module.page.takeTyped(capacity);
   HEAPU8.set(typed, buffer);
@@ -29,7 +26,10 @@ EM_JS(void, dropTypedOnPage, (), { Module.page.dropTyped(); });
 EM_JS(void, addChoiceOnPage, (int key, const char* text),
       { Module.page.addChoice(String.fromCharCode(key), UTF8ToString(text)); });
 
-EM_JS(void, offerOnPage, (int anyKey), { Module.page.offer(anyKey); });
+EM_JS(void, offerOnPage, (), { Module.page.offer(); });
+
+EM_JS(void, pauseOnPage, (const char* prompt, int length),
+      { Module.page.pause(HEAPU8.slice(prompt, prompt + length)); });
 
 EM_JS(void, endOnPage, (int status), { Module.page.gameOver(status); });
 
@@ -39,10 +39,6 @@ int lengthOf(std::string_view text) { return static_cast<int>(text.size()); }
 
 void BrowserPage::show(std::string_view text) {
   showOnPage(text.data(), lengthOf(text));
-}
-
-void BrowserPage::echo(std::string_view text) {
-  echoOnPage(text.data(), lengthOf(text));
 }
 
 std::size_t BrowserPage::takeTyped(char* buffer, std::size_t capacity) {
@@ -56,9 +52,11 @@ void BrowserPage::offerChoices(std::span<const Choice> choices) {
   for (const Choice& choice : choices) {
     addChoiceOnPage(static_cast<unsigned char>(choice.key), choice.text);
   }
-  offerOnPage(0);
+  offerOnPage();
 }
 
-void BrowserPage::offerAnyKey() { offerOnPage(1); }
+void BrowserPage::offerPause(std::string_view prompt) {
+  pauseOnPage(prompt.data(), lengthOf(prompt));
+}
 
 void BrowserPage::gameOver(int status) { endOnPage(status); }

@@ -8,11 +8,10 @@
 class BrowserPage final : public Page {
  public:
   void show(std::string_view text) override;
-  void echo(std::string_view text) override;
   std::size_t takeTyped(char* buffer, std::size_t capacity) override;
   void dropTyped() override;
   void offerChoices(std::span<const Choice> choices) override;
-  void offerAnyKey() override;
+  void offerPause(std::string_view prompt) override;
 
   /// Tells the page that the game has ended, with the program's status, so
   /// that it can offer another.

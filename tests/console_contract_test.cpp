@@ -1,7 +1,8 @@
 // One table of behaviour, run against every Console the build has, each
 // driven the way its player drives it: a terminal's keys typed on a
-// pseudo-terminal, the page's typed into its line editor, a pipe's written
-// into it, a test's scripted. A console added here must pass every row.
+// pseudo-terminal, the page's lines handed over as its field and buttons do,
+// a pipe's written into it, a test's scripted. A console added here must pass
+// every row.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ struct PageDriver {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       if (step.kind == Step::kType) page.typeLater(step.bytes);
-      if (step.kind == Step::kEndInput) page.typeLater("\004");
+      if (step.kind == Step::kEndInput) page.endInput();
       if (step.kind == Step::kPause && i + 1 < steps.size() &&
           steps[i + 1].kind == Step::kType) {
         page.typeAfterDrop(steps[++i].bytes);

@@ -1,182 +1,212 @@
-// The page around the game: the terminal it plays in, the buttons for what
-// it asks, the transcript a screen reader hears, and the note when a game is
+// The page around the game: its text as the page's own, the buttons for
+// what it asks, the field for a typed answer, and the word when a game is
 // over. The game calls in through Module.page (src/web_page.cpp); a new game
 // is a new instance of it.
 
-import { Terminal } from './xterm.mjs';
-import { FitAddon } from './addon-fit.mjs';
-import { LineWrapper } from './line_wrap.js';
-
-const terminalBox = document.getElementById('terminal');
+const screen = document.getElementById('screen');
 const choicesBox = document.getElementById('choices');
-const transcript = document.getElementById('transcript');
+const field = document.getElementById('answer');
+const status = document.getElementById('status');
 const trouble = document.getElementById('trouble');
-const over = document.getElementById('over');
 const again = document.getElementById('again');
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
-// The transcript keeps this many of the game's turns for a screen reader.
-const kTranscriptTurns = 40;
+// New controls take no activation for this long after they appear, and a
+// second Enter on an empty field this soon after one is taken as the same
+// press: a held key, a double tap or two quick taps give one answer.
+const kSettleMs = 300;
 
-const terminal = new Terminal({
-  // On a phone, one pixel less fits the game's 40-column title.
-  fontSize: window.innerWidth < 400 ? 13 : 14,
-  convertEol: true,
-  // The page's own transcript is what a screen reader reads.
-  screenReaderMode: false,
-});
-const fit = new FitAddon();
-terminal.loadAddon(fit);
-terminal.open(terminalBox);
-terminal.textarea.setAttribute('aria-label', 'Type your answers here');
-
-// Tab and Shift+Tab move the focus, as everywhere else on the page; the
-// terminal would otherwise type them into the answer.
-terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
-
-// Everything the terminal has shown this game, to show again, wrapped anew,
-// when the terminal changes size.
-let shownSoFar = '';
-let wrapper = new LineWrapper(terminal.cols);
-
-function showInTerminal(text, waiting) {
-  shownSoFar += text;
-  terminal.write(wrapper.write(text) + (waiting ? wrapper.flush() : ''));
-}
-
-function refit() {
-  const before = terminal.cols;
-  fit.fit();
-  // The size, for whoever looks at the page: the tests do.
-  terminalBox.dataset.size = `${terminal.cols}x${terminal.rows}`;
-  if (terminal.cols === before && wrapper.columns === before) return;
-  wrapper = new LineWrapper(terminal.cols);
-  terminal.reset();
-  terminal.write(wrapper.write(shownSoFar) + wrapper.flush());
-}
-new ResizeObserver(refit).observe(terminalBox);
-refit();
-
-// What the game said since the player last answered, for the transcript.
-let saidSinceAnswer = '';
-
-function addToTranscript() {
-  const lines = saidSinceAnswer.split('\n')
-    .map((line) => line.replace(/\s+/g, ' ').trim())
-    .filter((line) => line !== '');
-  saidSinceAnswer = '';
-  if (lines.length === 0) return;
-  const turn = document.createElement('div');
-  for (const line of lines) {
-    const paragraph = document.createElement('p');
-    paragraph.textContent = line;
-    turn.append(paragraph);
-  }
-  transcript.append(turn);
-  while (transcript.childElementCount > kTranscriptTurns) {
-    transcript.firstElementChild.remove();
-  }
-}
-
-// What the player has typed, in UTF-8, that the game has not taken yet.
-let typed = new Uint8Array(0);
-// Wakes the game when it waits for the player and something is typed.
+// What the player has handed over, in UTF-8, that the game has not taken.
+let handed = new Uint8Array(0);
+// Wakes the game when it waits for the player and something is handed over.
 let wakeGame = null;
+// What the game said since it last waited, shown once it waits.
+let said = '';
+let decoder = new TextDecoder();
+// The last piece of the game's text shown: the player's line is shown after
+// it, as a terminal echoes it.
+let lastShown = null;
+let atPause = false;
+// When the controls on show may first be used.
+let readyAt = 0;
+let lastEnterAt = -Infinity;
 
-// Keys and taps alike come in here, as the terminal would send them.
-function type(data) {
-  const more = encoder.encode(data);
-  const joined = new Uint8Array(typed.length + more.length);
-  joined.set(typed);
-  joined.set(more, typed.length);
-  typed = joined;
+function handOver(text, echo) {
+  if (echo && lastShown !== null) {
+    lastShown.dataset.echo = (lastShown.dataset.echo || '') + text;
+  }
+  atPause = false;
+  choicesBox.replaceChildren();
+  const more = encoder.encode(text);
+  const joined = new Uint8Array(handed.length + more.length);
+  joined.set(handed);
+  joined.set(more, handed.length);
+  handed = joined;
   if (wakeGame !== null) {
     const wake = wakeGame;
     wakeGame = null;
     wake();
   }
 }
-terminal.onData(type);
 
-// A letter typed while a button has the focus is for the game, as if typed
-// into the terminal, which takes the focus back; Space and Enter still press
-// the button.
-choicesBox.addEventListener('keydown', (event) => {
-  if (event.key.length !== 1 || event.key === ' ' || event.ctrlKey
-      || event.altKey || event.metaKey) return;
-  event.preventDefault();
-  terminal.focus();
-  type(event.key);
-});
+// The first piece of what the game said since the player last answered.
+let newest = null;
 
-// A button named by what it shows, which types `keys` when pressed.
-function button(keys, ...content) {
-  const tap = document.createElement('button');
-  tap.type = 'button';
-  tap.append(...content);
-  tap.addEventListener('click', () => type(keys));
-  return tap;
+// Keeps the newest text in view, though never so far that the start of
+// what the game said since the player's last answer (how that answer went)
+// scrolls away.
+function keepNewestInView() {
+  if (newest === null) return;
+  const bottom = screen.scrollHeight - screen.clientHeight;
+  const top = newest.getBoundingClientRect().top
+    - screen.getBoundingClientRect().top + screen.scrollTop
+    - parseFloat(getComputedStyle(screen).paddingTop);
+  screen.scrollTop = Math.max(0, Math.min(bottom, top));
 }
 
-function showButtons(buttons) {
-  const hadFocus = choicesBox.contains(document.activeElement);
-  choicesBox.replaceChildren(...buttons);
-  if (hadFocus && buttons.length > 0) buttons[0].focus();
+// Shows what the game said as one piece, so that a screen reader hears each
+// turn once, whole.
+function showSaid(extra) {
+  let first = null;
+  for (const text of [said, extra]) {
+    if (text === '') continue;
+    const piece = document.createElement('span');
+    piece.textContent = text;
+    screen.append(piece);
+    first ??= piece;
+    lastShown = piece;
+  }
+  said = '';
+  if (first !== null) newest = first;
+}
+new ResizeObserver(keepNewestInView).observe(screen);
+
+function showControls(controls) {
+  const hadFocus = choicesBox.contains(document.activeElement)
+    || document.activeElement === again;
+  choicesBox.replaceChildren(...controls);
+  readyAt = performance.now() + kSettleMs;
+  keepNewestInView();
+  // The focus stays near the answers, but where a key still held cannot
+  // press the next one.
+  if (hadFocus) choicesBox.focus();
 }
 
-// The answers the game is about to offer, as it names them one by one.
-let offered = [];
+// A button that hands over `text` once, when pressed after it has settled.
+function button(text, ...content) {
+  const press = document.createElement('button');
+  press.type = 'button';
+  press.append(...content);
+  press.addEventListener('click', () => {
+    if (performance.now() < readyAt || !press.isConnected) return;
+    handOver(text, !atPause);
+  });
+  return press;
+}
 
 const page = {
   show(bytes) {
-    const text = decoder.decode(bytes);
-    saidSinceAnswer += text;
-    showInTerminal(text, false);
-  },
-  echo(bytes) {
-    showInTerminal(decoder.decode(bytes), true);
+    said += decoder.decode(bytes, { stream: true });
   },
   async takeTyped(capacity) {
-    terminal.write(wrapper.flush());
-    addToTranscript();
-    while (typed.length === 0) {
+    showSaid('');
+    keepNewestInView();
+    while (handed.length === 0) {
       await new Promise((resolve) => { wakeGame = resolve; });
     }
-    const taken = typed.slice(0, capacity);
-    typed = typed.slice(taken.length);
+    let end = Math.min(capacity, handed.length);
+    // Never a character cut in two: back to the start of the one cut.
+    while (end < handed.length && end > 1 && (handed[end] & 0xc0) === 0x80) {
+      end -= 1;
+    }
+    const taken = handed.slice(0, end);
+    handed = handed.slice(end);
     return taken;
   },
   dropTyped() {
-    typed = new Uint8Array(0);
+    handed = new Uint8Array(0);
   },
+  // The answers the game is about to offer, as it names them one by one.
+  offered: [],
   addChoice(key, text) {
-    offered.push({ key, text });
+    this.offered.push({ key, text });
   },
-  // anyKey: 1 for a pause, 0 for the choices named since the last offer.
-  offer(anyKey) {
-    terminal.write(wrapper.flush());
-    addToTranscript();
-    if (anyKey) {
-      showButtons([button('\r', 'Continue')]);
-    } else {
-      showButtons(offered.map(({ key, text }) => {
-        const letter = document.createElement('kbd');
-        letter.textContent = `${key}.`;
-        // Ctrl-U first: a tap is the whole answer, whatever was half typed.
-        return button(`\x15${key}\r`, letter, ` ${text}`);
-      }));
-    }
-    offered = [];
+  offer() {
+    showSaid('');
+    showControls(this.offered.map(({ key, text }) => {
+      const letter = document.createElement('kbd');
+      letter.textContent = `${key}.`;
+      return button(`${key}\n`, letter, ` ${text}`);
+    }));
+    this.offered = [];
+  },
+  pause(prompt) {
+    // The prompt on its own, so that it is not heard as part of the last
+    // sentence; the button says the same, so it takes no focus to be heard.
+    showSaid(decoder.decode(prompt, { stream: true }));
+    atPause = true;
+    showControls([button('\n', 'Continue')]);
   },
   gameOver() {
-    terminal.write(wrapper.flush());
-    addToTranscript();
+    showSaid('');
+    const hadFocus = choicesBox.contains(document.activeElement);
     choicesBox.replaceChildren();
-    over.hidden = false;
-    again.focus();
+    status.textContent = 'The game is over.';
+    again.hidden = false;
+    readyAt = performance.now() + kSettleMs;
+    keepNewestInView();
+    if (hadFocus) again.focus();
   },
 };
+
+// Enter hands the field's line and a line break to the game, once per
+// press; the field itself edits the line.
+field.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' || event.isComposing || atPause) return;
+  event.preventDefault();
+  const now = performance.now();
+  if (event.repeat || (field.value === '' && now - lastEnterAt < kSettleMs)) {
+    return;
+  }
+  lastEnterAt = now;
+  const line = field.value;
+  field.value = '';
+  handOver(`${line}\n`, true);
+});
+
+function isText(event) {
+  return [...event.key].length === 1 && !event.ctrlKey && !event.altKey
+    && !event.metaKey && !event.isComposing;
+}
+
+// A held key presses no button over and over.
+document.addEventListener('keydown', (event) => {
+  if (event.repeat && event.target instanceof HTMLButtonElement) {
+    event.preventDefault();
+  }
+}, true);
+
+// At a pause, any text key or Enter goes on; elsewhere a letter typed outside
+// the field goes into it. Keys that are not text stay the browser's.
+document.addEventListener('keydown', (event) => {
+  const target = event.target;
+  const onControl = target instanceof HTMLButtonElement
+    || target instanceof HTMLAnchorElement;
+  if (atPause) {
+    if (onControl && (event.key === 'Enter' || event.key === ' ')) return;
+    if (!isText(event) && event.key !== 'Enter') return;
+    event.preventDefault();
+    if (event.repeat || performance.now() < readyAt) return;
+    handOver(event.key === 'Enter' ? '\n' : event.key, false);
+    return;
+  }
+  if (target === field || !isText(event)) return;
+  if (onControl && event.key === ' ') return;
+  event.preventDefault();
+  field.focus();
+  field.setRangeText(event.key, field.selectionStart, field.selectionEnd,
+    'end');
+});
 
 function sayTrouble(text) {
   const line = document.createElement('p');
@@ -185,32 +215,68 @@ function sayTrouble(text) {
 }
 
 async function play() {
-  over.hidden = true;
-  typed = new Uint8Array(0);
-  shownSoFar = '';
-  wrapper = new LineWrapper(terminal.cols);
-  saidSinceAnswer = '';
-  transcript.replaceChildren();
-  terminal.reset();
-  terminal.focus();
-  const failed = () => sayTrouble('The game could not start: this browser ' +
-    'could not load or run its program (WebAssembly). Check the connection ' +
-    'and reload the page, or try another browser.');
+  again.hidden = true;
+  status.textContent = 'Loading the game…';
+  handed = new Uint8Array(0);
+  said = '';
+  decoder = new TextDecoder();
+  lastShown = null;
+  newest = null;
+  atPause = false;
+  screen.replaceChildren();
+  const failed = () => {
+    status.textContent = '';
+    sayTrouble('The game could not start: this browser could not load or '
+      + 'run its program (WebAssembly). Check the connection and reload the '
+      + 'page, or try another browser.');
+  };
   try {
-    const { default: createPonderoo } = await import('./ponderoo.mjs');
-    await createPonderoo({ page, onAbort: failed });
+    const { default: createPonderoo } = await import('./ponderoo.js');
+    await createPonderoo({
+      page,
+      onAbort: failed,
+      onRuntimeInitialized() { status.textContent = ''; },
+    });
   } catch {
     failed();
   }
 }
 
+// A new version of the site, once the browser keeps it whole, is played
+// from the next game on, loaded anew rather than mixed with this one.
+let registration = null;
+let versionChanged = false;
+
+function takeNewVersion() {
+  const waiting = registration?.waiting;
+  if (!waiting && !versionChanged) return false;
+  navigator.serviceWorker.addEventListener('controllerchange',
+    () => location.reload());
+  if (waiting) waiting.postMessage('update');
+  else location.reload();
+  return true;
+}
+
 again.addEventListener('click', () => {
-  again.blur();
+  if (performance.now() < readyAt || takeNewVersion()) return;
+  if (document.activeElement === again) choicesBox.focus();
   play();
 });
 play();
 
 // After the first visit, the site plays with no network.
 if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  if (navigator.serviceWorker.controller) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      versionChanged = true;
+    }, { once: true });
+  }
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+    .then((registered) => {
+      registration = registered;
+      // A version that came whole while this page was away, as at a reload,
+      // is played at once: nothing has been played here yet.
+      if (registered.waiting && registered.active) takeNewVersion();
+    })
+    .catch(() => {});
 }

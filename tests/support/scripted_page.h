@@ -11,29 +11,32 @@
 
 #include "web_console.h"
 
-/// The page as a test plays it: what the player types, chunk by chunk as the
-/// terminal would send it, and everything the console hands the page. When
-/// the console waits for more than the script typed, the player ends the
-/// input with Ctrl-D, and `whenScriptRunsOut`, if given, is told.
+/// The page as a test plays it: what the player hands over, piece by piece
+/// as the page would (a line and its line break, or a pause's key), and
+/// everything the console hands the page. The input ends where the script
+/// ends it, or when the console waits for more than the script holds; then
+/// `whenScriptRunsOut`, if given, is told.
 class ScriptedPage final : public Page {
  public:
   explicit ScriptedPage(void (*whenScriptRunsOut)() = nullptr)
       : whenScriptRunsOut_(whenScriptRunsOut) {}
 
-  void typeLater(std::string_view chunk) { typed_.emplace_back(chunk); }
-  /// Typed once the page has dropped what came before, as at a pause's
-  /// prompt.
-  void typeAfterDrop(std::string_view chunk) { afterDrop_.emplace_back(chunk); }
+  void typeLater(std::string_view piece) { typed_.emplace_back(piece); }
+  /// Ends the input once what came before is taken.
+  void endInput() { typed_.emplace_back(); }
+  /// Handed over once the page has dropped what came before, as at a
+  /// pause's prompt.
+  void typeAfterDrop(std::string_view piece) { afterDrop_.emplace_back(piece); }
 
   void show(std::string_view text) override { shown += text; }
-  void echo(std::string_view text) override { echoed += text; }
   std::size_t takeTyped(char* buffer, std::size_t capacity) override {
     ++waits;
     if (typed_.empty()) {
       if (whenScriptRunsOut_ != nullptr) whenScriptRunsOut_();
-      typed_.emplace_back("\x04");
+      return 0;
     }
     std::string& next = typed_.front();
+    if (next.empty()) return 0;
     const std::size_t count = std::min(capacity, next.size());
     std::copy_n(next.data(), count, buffer);
     next.erase(0, count);
@@ -53,10 +56,12 @@ class ScriptedPage final : public Page {
     }
     offers += "]";
   }
-  void offerAnyKey() override { offers += "[any key]"; }
+  void offerPause(std::string_view prompt) override {
+    shown += prompt;
+    offers += "[pause]";
+  }
 
   std::string shown;
-  std::string echoed;
   std::string offers;
   int waits = 0;
 
