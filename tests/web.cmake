@@ -65,13 +65,17 @@ foreach(engine chromium firefox webkit)
 endforeach()
 # The rest in Chromium: the page as players use it; its layout on small and
 # turned screens, with each of the two monospace fonts a Debian system may
-# pick; new versions reaching returning players; Lighthouse's audits.
+# pick; new releases reaching returning players and open tabs; the site
+# served by a stock nginx; Lighthouse's audits.
 ponderoo_browser_test(web.page page chromium)
 foreach(font "Noto Sans Mono" "DejaVu Sans Mono")
   string(REGEX REPLACE " .*" "" family "${font}")
   string(TOLOWER ${family} family)
   ponderoo_browser_test(web.layout.${family} layout chromium "--font=${font}")
 endforeach()
+ponderoo_browser_test(web.update update chromium)
+ponderoo_browser_test(web.open_tab open_tab chromium)
+ponderoo_browser_test(web.nginx nginx chromium)
 ponderoo_browser_test(web.lighthouse lighthouse chromium)
 
 # The service worker's cache, named after the site's contents.

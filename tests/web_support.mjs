@@ -71,7 +71,8 @@ export const options = (() => {
     skip('WebKitWebDriver needs xvfb-run');
   }
   mkdirSync(values.out, { recursive: true });
-  return { ...values, npm: resolve(values.npm), out: resolve(values.out), browser };
+  return { ...values, site: resolve(values.site), npm: resolve(values.npm),
+    out: resolve(values.out), browser };
 })();
 
 export const requireFromNpm = createRequire(join(options.npm, 'package.json'));
