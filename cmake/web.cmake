@@ -59,38 +59,4 @@ add_custom_target(site ALL
   COMMENT "Making the site afresh in ${PONDEROO_SITE_DIR}"
   VERBATIM)
 
-# --- Tests: the site served on this machine and played in a real browser,
-# headless Chromium, driven by Playwright; Lighthouse's audits of it.
-include(CTest)
-if(BUILD_TESTING)
-  find_program(NODE_PROGRAM NAMES node nodejs)
-  if(NOT NODE_PROGRAM)
-    message(FATAL_ERROR "The page's tests run on Node.js, which was not found.")
-  endif()
-  set(PONDEROO_CHROMIUM "" CACHE FILEPATH
-    "The Chromium that plays the page in the tests (found on PATH if unset)")
-  # Unset, the tests look on PATH when they run, so that a Chromium installed
-  # after the build was configured is found.
-  # The service worker's cache, named after the site's contents.
-  add_test(NAME web.service_worker
-    COMMAND ${CMAKE_COMMAND}
-      -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
-      -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
-      -DWORK_DIR=${PROJECT_BINARY_DIR}/web.service_worker
-      -P ${PROJECT_SOURCE_DIR}/tests/web_service_worker.cmake)
-  # The page's line wrapper, on Node.js alone.
-  add_test(NAME web.line_wrap
-    COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_line_wrap_test.mjs)
-  foreach(test page lighthouse)
-    add_test(NAME web.${test}
-      COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/tests/web_${test}_test.mjs
-        --site ${PONDEROO_SITE_DIR}
-        --npm ${npm_dir}
-        --out ${PROJECT_BINARY_DIR}/web.${test}
-        "--chromium=${PONDEROO_CHROMIUM}")
-    # The scripts' status when there is no Chromium to run.
-    set_tests_properties(web.${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-      LABELS browser)
-  endforeach()
-  set_tests_properties(web.service_worker web.line_wrap PROPERTIES TIMEOUT 60)
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/web.cmake)

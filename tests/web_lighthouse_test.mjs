@@ -1,9 +1,6 @@
-// Audits the page (build/web/site) with Lighthouse, as a phone and as a
-// desktop, served compressed as a web server would serve it.
-//
-//   node tests/web_lighthouse_test.mjs --site DIR --npm DIR --out DIR [--chromium PATH]
-//
-// The options are web_test_support.mjs's testOptions().
+// Audits the page with Lighthouse, as a phone and as a desktop, served
+// compressed as a web server would serve it, and prints the scores. The
+// options are web_support.mjs's; the engine is Chromium.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -12,16 +9,14 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { serveSite, testOptions } from './web_test_support.mjs';
+import { options, serveSite } from './web_support.mjs';
 
-const kLeast = {
-  performance: 95, accessibility: 100, 'best-practices': 100, seo: 100,
-};
+const kCategories = ['performance', 'accessibility', 'best-practices', 'seo'];
+// The phone's main thread, at Lighthouse's four times slower CPU, may block
+// for less than this in all.
+const kMostBlockingMs = 50;
 
-const options = testOptions();
-const chromiumPath = options.chromium;
-const lighthouse = join(options.npm, 'node_modules', 'lighthouse',
-  'cli', 'index.js');
+const lighthouse = join(options.npm, 'node_modules', 'lighthouse', 'cli', 'index.js');
 
 let site;
 before(async () => { site = await serveSite(options.site); });
@@ -35,25 +30,25 @@ for (const { device, preset } of [
   { device: 'phone', preset: [] },
   { device: 'desktop', preset: ['--preset=desktop'] },
 ]) {
-  test(`Lighthouse, ${device}`, async () => {
+  test(`Lighthouse, ${device}: 100 in every category`, async () => {
     const report = join(options.out, `lighthouse-${device}.json`);
     await promisify(execFile)(process.execPath, [lighthouse, site.url,
       ...preset, '--quiet', '--output=json', `--output-path=${report}`,
-      `--chrome-flags=${chromeFlags}`,
-      `--only-categories=${Object.keys(kLeast).join(',')}`],
-    { env: { ...process.env, CHROME_PATH: chromiumPath } });
+      `--chrome-flags=${chromeFlags}`, `--only-categories=${kCategories.join(',')}`],
+    { env: { ...process.env, CHROME_PATH: options.browser } });
     const { categories, audits } = JSON.parse(readFileSync(report, 'utf8'));
-    const scores = Object.fromEntries(Object.keys(kLeast).map(
+    const scores = Object.fromEntries(kCategories.map(
       (name) => [name, Math.round(categories[name].score * 100)]));
+    const blocking = audits['total-blocking-time'].numericValue;
     console.log(`lighthouse ${device}: ${Object.entries(scores)
-      .map(([name, score]) => `${name} ${score}`).join(', ')}`);
+      .map(([name, score]) => `${name} ${score}`).join(', ')}; `
+      + `total blocking time ${Math.round(blocking)} ms`);
     const failing = Object.values(audits)
-      .filter((audit) => audit.score !== null && audit.score < 1
-        && audit.scoreDisplayMode === 'binary')
+      .filter((audit) => audit.score !== null && audit.score < 1)
       .map((audit) => audit.id);
-    for (const [name, least] of Object.entries(kLeast)) {
-      assert.ok(scores[name] >= least,
-        `${name} ${scores[name]} < ${least}; failing audits: ${failing}`);
+    for (const name of kCategories) {
+      assert.equal(scores[name], 100, `${name}; audits short of full marks: ${failing}`);
     }
+    if (device === 'phone') assert.ok(blocking < kMostBlockingMs, `${blocking} ms blocking`);
   });
 }
