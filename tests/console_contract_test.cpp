@@ -521,9 +521,6 @@ struct ConsoleUnderTest {
   std::string (*play)(const std::vector<Step>& steps);
   void (*failRead)(bool& failed, std::string& shown, std::string& told);
   void (*failWrite)(bool& failed, bool& readAfter);
-  /// Why its pause after the end of the input does not find that yet; null
-  /// once it does.
-  const char* pauseAfterTheEndPending;
 };
 
 // How GoogleTest names the parameter in its listing: by name, so that the
@@ -533,11 +530,9 @@ void PrintTo(const ConsoleUnderTest& console, std::ostream* out) {
 }
 
 template <typename Driver>
-constexpr ConsoleUnderTest consoleOf(
-    const char* name, const char* pauseAfterTheEndPending = nullptr) {
-  ConsoleUnderTest console{name,         Driver::kHasTerminal,
-                           Driver::play, nullptr,
-                           nullptr,      pauseAfterTheEndPending};
+constexpr ConsoleUnderTest consoleOf(const char* name) {
+  ConsoleUnderTest console{name, Driver::kHasTerminal, Driver::play, nullptr,
+                           nullptr};
   if constexpr (Driver::kReadsCanFail) console.failRead = Driver::failRead;
   if constexpr (Driver::kWritesCanFail) console.failWrite = Driver::failWrite;
   return console;
@@ -550,16 +545,12 @@ class ConsoleContractTest : public testing::TestWithParam<ConsoleUnderTest> {
 #endif
 };
 
-constexpr char kStdioPauseAfterTheEnd[] =
-    "StdioConsole's pause does not yet know that a read found the end of the "
-    "input: on a pipe it goes on, at a terminal it waits for a key";
-
 const ConsoleUnderTest kConsoles[] = {
     consoleOf<MemoryDriver<>>("Memory"),
-    consoleOf<PipeDriver<>>("StdioOnAPipe", kStdioPauseAfterTheEnd),
+    consoleOf<PipeDriver<>>("StdioOnAPipe"),
     consoleOf<PageDriver<>>("Page"),
 #ifndef _WIN32
-    consoleOf<PtyDriver<>>("StdioOnAPty", kStdioPauseAfterTheEnd),
+    consoleOf<PtyDriver<>>("StdioOnAPty"),
 #endif
 };
 
@@ -623,9 +614,6 @@ TEST_P(ConsoleContractTest, BehavesAsEveryConsoleDoes) {
 // without waiting for one.
 TEST_P(ConsoleContractTest, APauseAfterTheEndOfTheInputFindsNoKeyAtOnce) {
   const ConsoleUnderTest& console = GetParam();
-  if (console.pauseAfterTheEndPending != nullptr) {
-    GTEST_SKIP() << console.pauseAfterTheEndPending;
-  }
   EXPECT_EQ(console.play({type("a\n"), kRead, kRead, kEnd, kRead, kPause, kRead,
                           kPause}),
             "a<0a><end><no key><end><no key>");
