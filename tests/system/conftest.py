@@ -139,6 +139,18 @@ def scratch(build_facts, request):
     return path
 
 
+@pytest.fixture(scope="module")
+def module_scratch(build_facts, request):
+    """An empty directory that a module's tests share, of this run's own: CTest
+    may run two cases of one module at once."""
+    case = re.sub(r"[^A-Za-z0-9_.-]+", "_", request.config.getoption("--case") or "all")
+    path = (Path(build_facts["binary_dir"]) / "tests" / "system" / "scratch"
+            / Path(request.module.__file__).stem / f"shared-{case}")
+    shutil.rmtree(path, ignore_errors=True)
+    path.mkdir(parents=True)
+    return path
+
+
 # --- Running programs.
 
 @dataclass
@@ -255,6 +267,12 @@ def tool_environment(env=None):
 @pytest.fixture
 def run(scratch, build_facts):
     return Runner(scratch, float(build_facts["program_timeout"]))
+
+
+@pytest.fixture(scope="module")
+def module_run(module_scratch, build_facts):
+    """run() for module-scoped fixtures, its files in module_scratch."""
+    return Runner(module_scratch, float(build_facts["program_timeout"]))
 
 
 @pytest.fixture

@@ -17,7 +17,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import Runner, tool_environment
+from conftest import tool_environment
 
 yaml = pytest.importorskip("yaml", reason="PyYAML reads appstreamcli's report "
                            "(on Debian: apt-get install python3-yaml)")
@@ -30,25 +30,12 @@ def is_developer_unknown(tag, hint):
 
 
 @pytest.fixture(scope="module")
-def work(build_facts):
-    path = Path(build_facts["binary_dir"]) / "tests" / "system" / "scratch" / "test_appstream"
-    shutil.rmtree(path, ignore_errors=True)
-    path.mkdir(parents=True)
-    return path
-
-
-@pytest.fixture(scope="module")
-def runner(work, build_facts):
-    return Runner(work, float(build_facts["program_timeout"]))
-
-
-@pytest.fixture(scope="module")
-def root(runner, work, build_facts):
-    root = work / "root"
-    result = runner([build_facts["cmake"], "--install", build_facts["binary_dir"],
-                     "--config", build_facts["config"], "--prefix", "/usr"],
-                    env=tool_environment({**os.environ, "DESTDIR": str(root)}),
-                    name="install")
+def root(module_run, module_scratch, build_facts):
+    root = module_scratch / "root"
+    result = module_run([build_facts["cmake"], "--install", build_facts["binary_dir"],
+                         "--config", build_facts["config"], "--prefix", "/usr"],
+                        env=tool_environment({**os.environ, "DESTDIR": str(root)}),
+                        name="install")
     assert result.status == 0, result.describe()
     return root
 
@@ -61,9 +48,9 @@ def metainfo(root, build_facts):
 
 
 @pytest.fixture(scope="module")
-def appstream_version(runner, build_facts):
-    result = runner([build_facts["appstreamcli"], "--version"], env=tool_environment(),
-                    name="version")
+def appstream_version(module_run, build_facts):
+    result = module_run([build_facts["appstreamcli"], "--version"], env=tool_environment(),
+                        name="version")
     match = re.search(r"(\d+)\.(\d+)(?:\.(\d+))?", result.stdout.decode())
     assert result.status == 0 and match, result.describe()
     return tuple(int(part or 0) for part in match.groups())
@@ -81,11 +68,11 @@ def expected_of_old_appstream(issues, version, tag_and_hint):
 
 @pytest.mark.parametrize("command", ["validate", "validate-tree"],
                          ids=["validate", "validate_tree"])
-def test_appstreamcli_finds_nothing_to_report(command, runner, root, metainfo, build_facts,
+def test_appstreamcli_finds_nothing_to_report(command, module_run, root, metainfo, build_facts,
                                               appstream_version):
     target = metainfo if command == "validate" else root
-    result = runner([build_facts["appstreamcli"], command, "--pedantic", "--no-net",
-                     "--format", "yaml", target], env=tool_environment(), name=command)
+    result = module_run([build_facts["appstreamcli"], command, "--pedantic", "--no-net",
+                         "--format", "yaml", target], env=tool_environment(), name=command)
     documents = [document for document in yaml.safe_load_all(result.stdout) if document]
     assert result.status == 0 and documents, result.describe()
     validator = documents[0]["Validator"]
@@ -124,20 +111,20 @@ def test_developer(metainfo):
         "no <developer id=...> with its <name>"
 
 
-def test_compose(runner, root, work, build_facts, appstream_version):
+def test_compose(module_run, root, module_scratch, build_facts, appstream_version):
     """A software centre's catalogue composed from the tree has the game
     with its icons, and no hint."""
     appstreamcli = build_facts["appstreamcli"]
-    has_compose = runner([appstreamcli, "compose", "--help"], env=tool_environment(),
-                         name="compose-help")
+    has_compose = module_run([appstreamcli, "compose", "--help"], env=tool_environment(),
+                             name="compose-help")
     if has_compose.status != 0:
         pytest.skip("appstreamcli has no compose command "
                     "(on Debian: apt-get install appstream-compose)")
-    out = work / "composed"
-    result = runner([appstreamcli, "compose", "--no-net", "--origin", "ponderoo",
-                     f"--result-root={out}", f"--data-dir={out}/data",
-                     f"--icons-dir={out}/icons", f"--hints-dir={out}/hints", root],
-                    env=tool_environment(), name="compose")
+    out = module_scratch / "composed"
+    result = module_run([appstreamcli, "compose", "--no-net", "--origin", "ponderoo",
+                         f"--result-root={out}", f"--data-dir={out}/data",
+                         f"--icons-dir={out}/icons", f"--hints-dir={out}/hints", root],
+                        env=tool_environment(), name="compose")
     assert result.status == 0, result.describe()
     hints_file = out / "hints" / "ponderoo.hints.yaml"
     assert hints_file.exists(), result.describe()

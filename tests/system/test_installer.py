@@ -23,7 +23,7 @@ from types import SimpleNamespace
 import pefile
 import pytest
 
-from conftest import Runner, line_breaks_as_lf, tool_environment
+from conftest import line_breaks_as_lf, tool_environment
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ponderoo"
 WOW64_SOFTWARE = r"HKLM\Software\Wow6432Node"
@@ -37,30 +37,18 @@ NSIS_TEMPORARY = re.compile(r"(~nsu|^ns[0-9A-Z]+\.tmp$|^[A-Z]u_\.exe$)", re.IGNO
 
 
 @pytest.fixture(scope="module")
-def work(build_facts):
-    path = Path(build_facts["binary_dir"]) / "tests" / "system" / "scratch" / "test_installer"
-    shutil.rmtree(path, ignore_errors=True)
-    path.mkdir(parents=True)
-    return path
-
-
-@pytest.fixture(scope="module")
-def runner(work, build_facts):
-    return Runner(work, float(build_facts["program_timeout"]))
-
-
-@pytest.fixture(scope="module")
-def installers(runner, work, build_facts):
+def installers(module_run, module_scratch, build_facts):
     """The installer made twice by cpack, each with cpack's staging of the
     install tree that it packed."""
     made = []
     for build in ("first", "second"):
-        result = runner([build_facts["cpack"], "-G", "NSIS", "-C", build_facts["config"],
-                         "--config", Path(build_facts["binary_dir"]) / "CPackConfig.cmake",
-                         "-B", work / build], env=tool_environment(), name=f"cpack-{build}")
-        installer = work / build / build_facts["installer_name"]
+        result = module_run([build_facts["cpack"], "-G", "NSIS", "-C", build_facts["config"],
+                             "--config", Path(build_facts["binary_dir"]) / "CPackConfig.cmake",
+                             "-B", module_scratch / build],
+                            env=tool_environment(), name=f"cpack-{build}")
+        installer = module_scratch / build / build_facts["installer_name"]
         assert result.status == 0 and installer.exists(), result.describe()
-        staged = next((work / build / "_CPack_Packages").glob("*/NSIS/*/"))
+        staged = next((module_scratch / build / "_CPack_Packages").glob("*/NSIS/*/"))
         made.append(SimpleNamespace(path=installer, staged=staged))
     return made
 
@@ -202,27 +190,27 @@ def game_processes(windows_names):
     return found
 
 
-def snapshot(wine, folders, work, name):
+def snapshot(wine, folders, module_scratch, name):
     files = {path.relative_to(folders.unix_profile).as_posix()
              for path in folders.unix_profile.rglob("*")}
     # The 32-bit programs' view of HKEY_LOCAL_MACHINE\Software is a key of
     # its own, which an export of the whole hive leaves out.
-    machine = wine.registry("HKLM", work / f"{name}-hklm.reg")
+    machine = wine.registry("HKLM", module_scratch / f"{name}-hklm.reg")
     if wine.registry_values(WOW64_SOFTWARE) is not None:
-        machine.update(wine.registry(WOW64_SOFTWARE, work / f"{name}-hklm-wow64.reg"))
+        machine.update(wine.registry(WOW64_SOFTWARE, module_scratch / f"{name}-hklm-wow64.reg"))
     return SimpleNamespace(
         files=files,
-        user=wine.registry("HKCU", work / f"{name}-hkcu.reg"),
+        user=wine.registry("HKCU", module_scratch / f"{name}-hkcu.reg"),
         machine=machine)
 
 
 @pytest.fixture(scope="module")
-def wine(runner, build_facts):
-    return Wine(runner, build_facts["emulator"])
+def wine(module_run, build_facts):
+    return Wine(module_run, build_facts["emulator"])
 
 
 @pytest.fixture(scope="module")
-def installed(installers, wine, work):
+def installed(installers, wine, module_scratch):
     local_app_data = wine.variable("LOCALAPPDATA")
     install_dir = local_app_data + r"\Programs\Ponderoo"
     folders = SimpleNamespace(
@@ -238,18 +226,18 @@ def installed(installers, wine, work):
     if wine.registry_values(UNINSTALL_KEY) is not None or folders.unix_install_dir.exists():
         pytest.fail(f"Ponderoo is installed in this Wine prefix already ({install_dir}); "
                     "the test installs only where it is not")
-    folders.before = snapshot(wine, folders, work, "before")
+    folders.before = snapshot(wine, folders, module_scratch, "before")
     wine(installers[0].path, "/S", name="install")
     return folders
 
 
 @pytest.fixture(scope="module")
-def install_tree(runner, work, build_facts):
+def install_tree(module_run, module_scratch, build_facts):
     """What a plain cmake --install of the build holds."""
-    staging = work / "install-tree"
-    result = runner([build_facts["cmake"], "--install", build_facts["binary_dir"],
-                     "--config", build_facts["config"], "--prefix", staging],
-                    env=tool_environment(), name="install-tree")
+    staging = module_scratch / "install-tree"
+    result = module_run([build_facts["cmake"], "--install", build_facts["binary_dir"],
+                         "--config", build_facts["config"], "--prefix", staging],
+                        env=tool_environment(), name="install-tree")
     assert result.status == 0, result.describe()
     return staging
 
@@ -333,9 +321,9 @@ def test_the_listed_size_is_the_installed_files(installed, wine):
         f"EstimatedSize is {size_kib} KiB, the files take {files_kib} KiB"
 
 
-def test_the_installed_program_plays(installed, runner, build_facts, game_texts):
-    result = runner([*build_facts["emulator"], installed.unix_install_dir / "ponderoo.exe"],
-                    stdin=b"q\n", name="installed-quit")
+def test_the_installed_program_plays(installed, module_run, build_facts, game_texts):
+    result = module_run([*build_facts["emulator"], installed.unix_install_dir / "ponderoo.exe"],
+                        stdin=b"q\n", name="installed-quit")
     assert result.status == 0, result.describe()
     assert line_breaks_as_lf(result.stdout, True) == game_texts["title_and_menu"].encode()
 
@@ -350,7 +338,7 @@ def quiet_uninstall_command(wine):
 
 
 @pytest.fixture(scope="module")
-def uninstalled(installed, wine, work):
+def uninstalled(installed, wine, module_scratch):
     """Uninstalled by the list's silent command; then, once the uninstaller
     and whatever it started have exited, what is left."""
     wine(*quiet_uninstall_command(wine), name="uninstall")
@@ -360,7 +348,7 @@ def uninstalled(installed, wine, work):
         time.sleep(0.2)
     running = game_processes(names)
     assert not running, "the uninstall still runs after 90 s:\n" + "\n".join(running)
-    return snapshot(wine, installed, work, "after")
+    return snapshot(wine, installed, module_scratch, "after")
 
 
 def test_the_uninstall_leaves_no_file(installed, uninstalled):
