@@ -27,8 +27,11 @@ let decoder = new TextDecoder();
 // it, as a terminal echoes it.
 let lastShown = null;
 let atPause = false;
-// When the controls on show may first be used.
+// When the controls on show may first be used, and whether one has been.
 let readyAt = 0;
+let spent = false;
+// Whether the player has handed anything over in this game.
+let played = false;
 let lastEnterAt = -Infinity;
 
 function handOver(text, echo) {
@@ -36,7 +39,8 @@ function handOver(text, echo) {
     lastShown.dataset.echo = (lastShown.dataset.echo || '') + text;
   }
   atPause = false;
-  choicesBox.replaceChildren();
+  spent = true;
+  played = true;
   const more = encoder.encode(text);
   const joined = new Uint8Array(handed.length + more.length);
   joined.set(handed);
@@ -86,6 +90,7 @@ function showControls(controls) {
     || document.activeElement === again;
   choicesBox.replaceChildren(...controls);
   readyAt = performance.now() + kSettleMs;
+  spent = false;
   keepNewestInView();
   // The focus stays near the answers, but where a key still held cannot
   // press the next one.
@@ -98,7 +103,7 @@ function button(text, ...content) {
   press.type = 'button';
   press.append(...content);
   press.addEventListener('click', () => {
-    if (performance.now() < readyAt || !press.isConnected) return;
+    if (performance.now() < readyAt || spent) return;
     handOver(text, !atPause);
   });
   return press;
@@ -223,6 +228,7 @@ async function play() {
   lastShown = null;
   newest = null;
   atPause = false;
+  played = false;
   screen.replaceChildren();
   const failed = () => {
     status.textContent = '';
@@ -274,9 +280,23 @@ if ('serviceWorker' in navigator) {
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
     .then((registered) => {
       registration = registered;
-      // A version that came whole while this page was away, as at a reload,
-      // is played at once: nothing has been played here yet.
-      if (registered.waiting && registered.active) takeNewVersion();
+      // A version that comes whole before the player has begun, as at a
+      // reload, is played at once.
+      const takeIfUnplayed = () => {
+        if (!played && registered.waiting && registered.active) {
+          takeNewVersion();
+        }
+      };
+      takeIfUnplayed();
+      registered.addEventListener('updatefound', () => {
+        const coming = registered.installing;
+        coming?.addEventListener('statechange', () => {
+          if (coming.state === 'installed') takeIfUnplayed();
+        });
+      });
+      // Every visit looks for a new version at once: the browser's own look
+      // may wait for a later one.
+      if (registered.active) registered.update().catch(() => {});
     })
     .catch(() => {});
 }
