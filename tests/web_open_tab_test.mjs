@@ -56,7 +56,10 @@ describe('a tab open across a release', () => {
         `one release whole in another tab: ${JSON.stringify(releases)}`);
       if (releases['page.js'] === '2') break;
       await other.waitForTimeout(1000);
-      await other.reload();
+      // The page may be loading itself anew already, for the new release.
+      await other.reload().catch((error) => {
+        if (!/ERR_ABORTED|detached/.test(error.message)) throw error;
+      });
     }
     assert.equal((await releasesShown(other, kScripts))['page.js'], '2');
     await other.close();

@@ -101,13 +101,22 @@ export function makeRelease(folder, changed, mtime) {
   }
 }
 
-// The release of each of `names` that the page shows: 1 or 2.
+// The release of each of `names` that the page shows: 1 or 2. A page may
+// load itself anew when it finds a new release; then the new load is read.
 export async function releasesShown(page, names) {
-  return page.evaluate((files) => Object.fromEntries(files.map((file) => [file,
-    file.endsWith('.html')
-      ? document.querySelector('meta[name=release]')?.content ?? '1'
-      : file.endsWith('.js') ? document.documentElement.dataset[`release_${file}`] ?? '1'
-        : null])), names);
+  for (let tries = 0; ; ++tries) {
+    try {
+      await page.waitForLoadState('load');
+      return await page.evaluate((files) => Object.fromEntries(files.map((file) => [file,
+        file.endsWith('.html')
+          ? document.querySelector('meta[name=release]')?.content ?? '1'
+          : file.endsWith('.js') ? document.documentElement.dataset[`release_${file}`] ?? '1'
+            : null])), names);
+    } catch (error) {
+      if (tries === 3 || !/context was destroyed|navigat/i.test(error.message)) throw error;
+      await page.waitForTimeout(500);
+    }
+  }
 }
 
 // A copy of the built site with its files' times set to `mtime(name)`.
