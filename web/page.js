@@ -272,11 +272,13 @@ play();
 
 // After the first visit, the site plays with no network.
 if ('serviceWorker' in navigator) {
-  if (navigator.serviceWorker.controller) {
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
-      versionChanged = true;
-    }, { once: true });
-  }
+  // The first worker to take a page that the network served keeps the
+  // version the page loaded; any worker after it brings another.
+  let controlled = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (controlled) versionChanged = true;
+    controlled = true;
+  });
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
     .then((registered) => {
       registration = registered;
