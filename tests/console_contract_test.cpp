@@ -35,6 +35,7 @@
 
 #include "console.h"
 #include "console_texts.h"
+#include "game_texts.h"
 #include "memory_console.h"
 #include "scratch_files.h"
 #include "scripted_page.h"
@@ -641,13 +642,11 @@ TEST_P(ConsoleContractTest, AFailedWriteStopsTheConsole) {
 }
 
 // Every console and every test takes the consoles' texts from one header, so
-// only this pins what a player reads, as the README and the manual page quote
-// it.
+// only this pins what a player reads, against the tests' copy of them.
 TEST(ConsoleTextsTest, AreThoseThePlayerIsToldOf) {
-  EXPECT_STREQ(kPausePrompt, "Press any key to continue . . . ");
-  EXPECT_STREQ(kOutputFailedMessage,
-               "ponderoo: cannot write to standard output: ");
-  EXPECT_STREQ(kInputFailedMessage, "ponderoo: cannot read standard input: ");
+  EXPECT_EQ(kPausePrompt, kExpectedPausePrompt);
+  EXPECT_EQ(kOutputFailedMessage, kExpectedOutputFailedMessage);
+  EXPECT_EQ(kInputFailedMessage, kExpectedInputFailedMessage);
 }
 
 }  // namespace

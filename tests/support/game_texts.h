@@ -84,4 +84,13 @@ constexpr Rating kRatings[] = {
      "ease the pain of your unknowledgeable life"},
 };
 
+/// The consoles' own texts (src/console_texts.h), which every console and
+/// test takes from there, as the README and the manual page quote them.
+constexpr std::string_view kExpectedPausePrompt =
+    "Press any key to continue . . . ";
+constexpr std::string_view kExpectedOutputFailedMessage =
+    "ponderoo: cannot write to standard output: ";
+constexpr std::string_view kExpectedInputFailedMessage =
+    "ponderoo: cannot read standard input: ";
+
 #endif  // PONDEROO_TESTS_SUPPORT_GAME_TEXTS_H_
