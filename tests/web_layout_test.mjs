@@ -7,9 +7,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  answerButtons, button, gameLog, kDesktop, kPhone, kTexts, kTurns, launchChromium,
-  logText, openPage, options, serveSite, settle, waitForMenu, waitForPause,
-  waitForQuestion,
+  answerButtons, button, gameLog, kDesktop, kPhone, kTexts, kTurns,
+  launchChromium, logText, openPage, options, serveSite, settle, startGame,
+  waitForMenu, waitForPause, waitForQuestion,
 } from './web_support.mjs';
 
 let browser;
@@ -57,12 +57,7 @@ function inView(box, viewport) {
 // Plays a whole game by taps; `atQuestion(turn)` runs as each question's
 // buttons appear.
 async function playByTaps(page, atQuestion) {
-  await waitForMenu(page);
-  await settle(page);
-  await button(page, 'P. play').tap();
-  await waitForPause(page);
-  await settle(page);
-  await button(page, 'Continue').tap();
+  await startGame(page);
   for (let turn = 1; turn <= kTurns; ++turn) {
     const choices = await waitForQuestion(page, turn);
     await atQuestion(turn, choices);

@@ -9,8 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  button, freePort, kPhone, launchChromium, openPage, options, settle, skip,
-  waitForMenu, waitForPause, waitForQuestion,
+  freePort, kPhone, launchChromium, openPage, options, skip, startGame,
 } from './web_support.mjs';
 
 const kMimeTypes = '/etc/nginx/mime.types';
@@ -72,13 +71,7 @@ test('stock nginx serves every file with a type that the browser takes, and the 
       if (name.endsWith('.wasm')) assert.equal(type, 'application/wasm');
     }
     const page = await openPage(browser, kPhone, url);
-    await waitForMenu(page);
-    await settle(page);
-    await button(page, 'P. play').tap();
-    await waitForPause(page);
-    await settle(page);
-    await button(page, 'Continue').tap();
-    await waitForQuestion(page, 1);
+    await startGame(page);
     assert.equal((await page.getByRole('alert').textContent()).trim(), '');
     assert.deepEqual(page.problems, []);
     await page.context().close();

@@ -9,7 +9,8 @@ import { after, before, describe, test } from 'node:test';
 import { firstRelease, kScripts, makeRelease, releasesShown } from './web_release.mjs';
 import {
   answerButtons, answersIn, button, kDesktop, kTurns, launchChromium, logText,
-  openPage, options, serveSite, settle, waitForMenu, waitForPause, waitForQuestion,
+  openPage, options, serveSite, settle, startGame, waitForMenu, waitForPause,
+  waitForQuestion,
 } from './web_support.mjs';
 
 let browser;
@@ -32,11 +33,7 @@ describe('a tab open across a release', () => {
     const page = await openPage(browser, kDesktop, site.url);
     await waitForMenu(page);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await settle(page);
-    await button(page, 'P. play').click();
-    await waitForPause(page);
-    await settle(page);
-    await button(page, 'Continue').click();
+    await startGame(page, 'click');
     const answer = async (turn) => {
       await waitForQuestion(page, turn);
       await settle(page);
@@ -82,12 +79,7 @@ describe('a tab open across a release', () => {
       `the next game: ${page.problems.join('\n')}`);
     assert.deepEqual(Object.values(await releasesShown(page, kScripts)).filter(Boolean),
       ['2', '2', '2'], 'the next game is the new release');
-    await settle(page);
-    await button(page, 'P. play').click();
-    await waitForPause(page);
-    await settle(page);
-    await button(page, 'Continue').click();
-    await waitForQuestion(page, 1);
+    await startGame(page, 'click');
     assert.equal((await page.getByRole('alert').textContent()).trim(), '');
     await page.context().close();
   });

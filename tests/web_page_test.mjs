@@ -14,7 +14,7 @@ import {
   answerButtons, answerField, answersIn, banner, browserEnvironment, button,
   checkWholeGame, gameLog, kDesktop, kGolden, kPhone, kTexts, kTurns,
   launchChromium, logText, openPage, options, playwright, requireFromNpm,
-  serveSite, settle, waitForLog, waitForMenu, waitForPause, waitForQuestion,
+  serveSite, settle, startGame, waitForMenu, waitForPause, waitForQuestion,
   watchProblems,
 } from './web_support.mjs';
 
@@ -276,13 +276,7 @@ describe('installed and offline', () => {
       await ownSite.close();
       await context.setOffline(true);
       await page.reload();
-      await waitForMenu(page);
-      await settle(page);
-      await button(page, 'P. play').click();
-      await waitForPause(page);
-      await settle(page);
-      await button(page, 'Continue').click();
-      await waitForQuestion(page, 1);
+      await startGame(page, 'click');
       assert.deepEqual(page.problems, []);
       await context.close();
     });

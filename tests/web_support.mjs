@@ -518,3 +518,14 @@ export async function waitForQuestion(page, turn) {
 }
 // Lets any second activation that a page might take in go through.
 export const settle = (page) => page.waitForTimeout(700);
+// From the menu to question 1: play, then Continue, each pressed by
+// `press` ('tap' on a phone, 'click' on a desktop) once the page has settled.
+export async function startGame(page, press = 'tap') {
+  await waitForMenu(page);
+  await settle(page);
+  await button(page, 'P. play')[press]();
+  await waitForPause(page);
+  await settle(page);
+  await button(page, 'Continue')[press]();
+  await waitForQuestion(page, 1);
+}
